@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Tintorama, builds it, and then starts it
+# ("run") or runs every test headless ("test"). Safe to run again: it installs
+# only what is missing and rebuilds only what changed.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+mode=${1:-run}
+jobs=$(nproc)
+
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgl-dev fonts-liberation)
+if [ "$mode" = test ]; then
+    packages+=(clang libclang-rt-14-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-apps
+               imagemagick desktop-file-utils appstream dpkg-dev file)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+configure() { # build-dir, then extra cmake arguments
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+}
+
+case "$mode" in
+run)
+    configure build/release -DCMAKE_BUILD_TYPE=Release
+    cmake --build build/release -j "$jobs"
+    exec build/release/app/tintorama
+    ;;
+test)
+    export QT_QPA_PLATFORM=offscreen QTEST_DISABLE_STACK_DUMP=1
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DTINTORAMA_WERROR=ON
+    cmake --build build/release -j "$jobs"
+    ctest --test-dir build/release --output-on-failure -j "$jobs"
+    ;;
+*)
+    echo "usage: scripts/dev.sh [run|test]" >&2
+    exit 2
+    ;;
+esac

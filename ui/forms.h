@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ui/form.h"
+
+#include <QPointer>
+
+#include <map>
+#include <typeindex>
+
+namespace ui {
+
+// Where each window exists once. Referencing a window loads it from its design
+// values; unloading drops it, and the next reference loads it afresh.
+class Forms
+{
+public:
+    // The one window of its kind, loaded now if it is not loaded.
+    template <class W>
+    static W &get()
+    {
+        QPointer<Form> &slot = slotOf(typeid(W));
+        if (!slot)
+            slot = new W;
+        return static_cast<W &>(*slot);
+    }
+
+    // The window if it is loaded, else nullptr; loads nothing.
+    template <class W>
+    static W *loaded()
+    {
+        return static_cast<W *>(slotOf(typeid(W)).data());
+    }
+
+    // Visible = true: loads the window if needed and shows it modeless.
+    template <class W>
+    static W &show()
+    {
+        W &w = get<W>();
+        w.show();
+        w.raise();
+        w.activateWindow();
+        return w;
+    }
+
+    // Hides the window and forgets it; it is deleted once control returns to
+    // the event loop, so a window may unload itself from its own handlers.
+    static void unload(Form *form);
+
+    // Deletes every window at once; for the end of the process and of a test.
+    static void unloadAll();
+
+    // End: leaves the event loop at once; no window is asked and no handler runs.
+    static void end();
+
+    static int loadedCount();
+
+private:
+    // A map, so that a slot stays put while a window's constructor loads others.
+    using Slots = std::map<std::type_index, QPointer<Form>>;
+    static QPointer<Form> &slotOf(std::type_index type) { return registered()[type]; }
+    static Slots &registered();
+};
+
+} // namespace ui

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QScrollBar>
+
+namespace ui {
+
+// A horizontal scroll bar that emits Change once after each change of its value:
+// an arrow steps by 1, a click in the track by LargeChange, a key by its step,
+// and a dragged thumb counts only when it is released.
+class HScrollBar : public QScrollBar
+{
+    Q_OBJECT
+
+public:
+    HScrollBar(const QString &name, QWidget *parent, int max, int largeChange);
+
+signals:
+    void Change();
+};
+
+} // namespace ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/heldcolor.h"
+
+#include <QLabel>
+
+namespace ui {
+
+// A label of fixed size that shows its caption as plain text, wrapped at word
+// boundaries and cut off where it leaves the label. Setting a different caption
+// emits Change before setCaption returns; setting the same caption emits nothing.
+class Label : public QLabel
+{
+    Q_OBJECT
+
+public:
+    enum class BackStyle { Transparent, Opaque };
+
+    Label(const QString &name, QWidget *parent);
+
+    QString caption() const { return text(); }
+    void setCaption(const QString &caption);
+
+    HeldColor backColor() const { return m_backColor; }
+    void setBackColor(HeldColor color);
+    HeldColor foreColor() const { return m_foreColor; }
+    void setForeColor(HeldColor color);
+
+    BackStyle backStyle() const { return m_backStyle; }
+    // A transparent label keeps its back color but does not paint it.
+    void setBackStyle(BackStyle style);
+
+    // The single-line border.
+    void setSingleBorder(bool on);
+
+signals:
+    void Change();
+    void DblClick();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void applyColors();
+
+    HeldColor m_backColor = buttonFace;
+    HeldColor m_foreColor = buttonText;
+    BackStyle m_backStyle = BackStyle::Opaque;
+};
+
+} // namespace ui

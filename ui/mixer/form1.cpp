@@ -1,0 +1,270 @@
+#include "ui/mixer/form1.h"
+
+#include "core/colormodel.h"
+#include "ui/buildinfo.h"
+#include "ui/desktop.h"
+#include "ui/fonts.h"
+#include "ui/forms.h"
+#include "ui/pages/form2.h"
+#include "ui/pages/form3.h"
+#include "ui/pages/form4.h"
+#include "ui/pages/form5.h"
+#include "ui/pages/howto.h"
+#include "ui/picker/form7.h"
+#include "ui/twips.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QWindow>
+
+using ui::Face;
+using ui::HeldColor;
+using ui::Label;
+using ui::twipsRect;
+
+namespace {
+
+QFont sans()
+{
+    return ui::designFont(Face::MsSansSerif, 8.25);
+}
+
+QFont sansBold()
+{
+    return ui::designFont(Face::MsSansSerif, 8.25, true);
+}
+
+Label *label(QWidget *parent, const char *name, QRect rect, const QFont &font, const QString &caption = {})
+{
+    auto *l = new Label(QString::fromLatin1(name), parent);
+    l->setGeometry(rect);
+    l->setFont(font);
+    l->setText(caption);
+    return l;
+}
+
+HeldColor number(core::ColorNumber c)
+{
+    return HeldColor::number(c);
+}
+
+} // namespace
+
+Form1::Form1() : ui::Form(QStringLiteral("Form1"))
+{
+    setWindowTitle(QStringLiteral("Tintorama"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tintorama.xpm")));
+    setFont(ui::designFont(Face::TimesNewRoman, 6));
+
+    buildMenu();
+    const int menuHeight = menuBar->sizeHint().height();
+    const QRect clientArea = twipsRect(1755, 2550, 6705, 4050);
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setGeometry(0, menuHeight, clientArea.width(), clientArea.height());
+    menuBar->setGeometry(0, 0, clientArea.width(), menuHeight);
+    setGeometry(clientArea.adjusted(0, -menuHeight, 0, 0));
+
+    QWidget *c = m_client;
+    farge2 = new ui::HScrollBar(QStringLiteral("farge2"), c, 255, 10);
+    farge2->setGeometry(twipsRect(120, 2160, 2895, 255));
+    farge2->setAccessibleName(QStringLiteral("Blue"));
+    farge1 = new ui::HScrollBar(QStringLiteral("farge1"), c, 255, 10);
+    farge1->setGeometry(twipsRect(120, 1560, 2895, 255));
+    farge1->setAccessibleName(QStringLiteral("Green"));
+    farge = new ui::HScrollBar(QStringLiteral("farge"), c, 255, 10);
+    farge->setGeometry(twipsRect(120, 960, 2895, 255));
+    farge->setAccessibleName(QStringLiteral("Red"));
+
+    Label14 = label(c, "Label14", twipsRect(4920, 3600, 1215, 255), sans());
+    Label14->setVisible(false);
+    Label14->setAccessibleName(QStringLiteral("Active background color"));
+    Label13 = label(c, "Label13", twipsRect(2400, 3600, 2415, 255), sans(), QStringLiteral("Active background color:#"));
+    Label13->setVisible(false);
+    Label13->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Label12 = label(c, "Label12", twipsRect(4080, 2640, 735, 255), ui::designFont(Face::TimesNewRoman, 8.25),
+                    QStringLiteral("VB Hex: "));
+    Label12->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Label10 = label(c, "Label10", twipsRect(4920, 3120, 1215, 255), sans());
+    Label10->setAccessibleName(QStringLiteral("Web hex code"));
+    bilde = label(c, "bilde", twipsRect(4800, 960, 1815, 1455), sans());
+    bilde->setSingleBorder(true);
+    bilde->setForeColor(number(0x00FFFF));
+    bilde->setAccessibleName(QStringLiteral("Mixed color swatch"));
+    Label9 = label(c, "Label9", twipsRect(2400, 3120, 2415, 255), sans(), QStringLiteral("Mixed color HEX value  WWW:#"));
+    Label9->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Label8 = label(c, "Label8", twipsRect(4920, 2640, 1215, 255), sans());
+    Label8->setForeColor(number(0x000000));
+    Label8->setAccessibleName(QStringLiteral("VB hex code"));
+    Label7 = label(c, "Label7", twipsRect(600, 120, 5415, 615), ui::designFont(Face::Arial, 21.75, true),
+                   QStringLiteral("Mix your own colors! "));
+    Label7->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label7->setBackStyle(Label::BackStyle::Transparent);
+    Label6 = label(c, "Label6", twipsRect(3050, 2160, 615, 255), sansBold(), QStringLiteral("Blue"));
+    Label6->setForeColor(number(0xFF0000));
+    Label5 = label(c, "Label5", twipsRect(3050, 1560, 615, 255), sansBold(), QStringLiteral("Green"));
+    Label5->setForeColor(number(0x00FF00));
+    Label4 = label(c, "Label4", twipsRect(3050, 960, 615, 255), sansBold(), QStringLiteral("Red"));
+    Label4->setForeColor(number(0x0000FF));
+    Label3 = label(c, "Label3", twipsRect(3720, 2160, 855, 255), sans());
+    Label3->setAccessibleName(QStringLiteral("Blue value"));
+    Label2 = label(c, "Label2", twipsRect(3720, 1560, 855, 255), sans());
+    Label2->setAccessibleName(QStringLiteral("Green value"));
+    Label1 = label(c, "Label1", twipsRect(3720, 960, 855, 255), sans());
+    Label1->setAccessibleName(QStringLiteral("Red value"));
+    for (Label *readout : {Label3, Label2, Label1}) {
+        readout->setSingleBorder(true);
+        readout->setForeColor(number(0xFFFFFF));
+    }
+    Label11 = label(c, "Label11", twipsRect(120, 3600, 2175, 255), sans(),
+                    QStringLiteral(TINTORAMA_AUTHOR " " TINTORAMA_EMAIL));
+    Label11->setBackStyle(Label::BackStyle::Transparent);
+    Image1 = new ui::Image(QStringLiteral("Image1"), c);
+    Image1->setGeometry(twipsRect(0, 0, 6735, 4095));
+
+    // Declared earlier lies in front: lowering each in turn leaves the first on top.
+    for (QWidget *w : std::initializer_list<QWidget *>{Label14, Label13, Label12, Label10, bilde, Label9, Label8,
+                                                       Label7, Label6, Label5, Label4, Label3, Label2, Label1,
+                                                       Label11, Image1})
+        w->lower();
+    for (QWidget *w : {farge2, farge1, farge})
+        w->raise();
+    setTabOrder(farge, farge1);
+    setTabOrder(farge1, farge2);
+    farge->setFocus();
+
+    connect(farge, &ui::HScrollBar::Change, this, &Form1::farge_Change);
+    connect(farge1, &ui::HScrollBar::Change, this, &Form1::farge1_Change);
+    connect(farge2, &ui::HScrollBar::Change, this, &Form1::farge2_Change);
+    connect(Label8, &Label::Change, this, &Form1::Label8_Change);
+    connect(bilde, &Label::DblClick, this, &Form1::bilde_DblClick);
+
+    ui::keepOffTaskbar(this);
+    Form_Load();
+}
+
+void Form1::buildMenu()
+{
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    menuBar->setFont(ui::defaultFont());
+    mnu_hjelp = menuBar->addMenu(QStringLiteral("&File"));
+    mnu_hjelp->setObjectName(QStringLiteral("mnu_hjelp"));
+    auto item = [this](const char *name, const QString &caption, void (Form1::*handler)()) {
+        QAction *a = mnu_hjelp->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    auto separator = [this](const char *name) {
+        QAction *a = mnu_hjelp->addSeparator();
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    mnu_how = item("mnu_how", QStringLiteral("&How to use Tintorama"), &Form1::mnu_how_Click);
+    mnu_farger = item("mnu_farger", QStringLiteral("&Colors and colorsystems"), &Form1::mnu_farger_Click);
+    mnu_bruk = item("mnu_bruk", QStringLiteral("&Usage/HTML tags"), &Form1::mnu_bruk_Click);
+    mnu_background = item("mnu_background", QStringLiteral("Set &background image"), &Form1::mnu_background_Click);
+    mnu_strek = separator("mnu_strek");
+    mnu_om = item("mnu_om", QStringLiteral("&About"), &Form1::mnu_om_Click);
+    mnu_strek2 = separator("mnu_strek2");
+    mnu_exit = item("mnu_exit", QStringLiteral("&Exit"), &Form1::mnu_exit_Click);
+}
+
+void Form1::Form_Load()
+{
+    ui::Forms::get<Form2>().setVisible(false);
+    ui::Forms::get<Form3>().setVisible(false);
+    ui::Forms::get<Form4>().setVisible(false);
+    ui::Forms::get<howto>().setVisible(false);
+}
+
+void Form1::farge_Change()
+{
+    Label1->setCaption(QString::fromStdString(core::channelText(farge->value())));
+    Label1->setBackColor(number(core::colorNumber(farge->value(), 0, 0)));
+    showMix();
+}
+
+void Form1::farge1_Change()
+{
+    Label2->setCaption(QString::fromStdString(core::channelText(farge1->value())));
+    Label2->setBackColor(number(core::colorNumber(0, farge1->value(), 0)));
+    showMix();
+}
+
+void Form1::farge2_Change()
+{
+    Label3->setCaption(QString::fromStdString(core::channelText(farge2->value())));
+    Label3->setBackColor(number(core::colorNumber(0, 0, farge2->value())));
+    showMix();
+}
+
+void Form1::showMix()
+{
+    bilde->setBackColor(number(core::colorNumber(farge->value(), farge1->value(), farge2->value())));
+    Label7->setForeColor(number(core::colorNumber(farge->value(), farge1->value(), farge2->value())));
+    Label8->setCaption(QString::fromStdString(core::bgrHex(bilde->backColor().colorNumber())));
+}
+
+void Form1::Label8_Change()
+{
+    Label10->setCaption(QString::fromStdString(core::bytt(Label8->caption().toStdString())));
+}
+
+void Form1::bilde_DblClick()
+{
+    setBackColor(bilde->backColor());
+    Label7->setBackColor(bilde->backColor());
+    Label11->setBackColor(bilde->backColor());
+    Label14->setCaption(Label10->caption());
+    Label13->setVisible(true);
+    Label14->setVisible(true);
+    Image1->setVisible(false);
+}
+
+void Form1::mnu_how_Click()
+{
+    ui::Forms::show<howto>();
+}
+
+void Form1::mnu_farger_Click()
+{
+    ui::Forms::show<Form3>();
+}
+
+void Form1::mnu_bruk_Click()
+{
+    ui::Forms::show<Form5>();
+}
+
+void Form1::mnu_background_Click()
+{
+    ui::Forms::show<Form7>();
+}
+
+void Form1::mnu_om_Click()
+{
+    Form2 &about = ui::Forms::show<Form2>();
+    if (backColor() == about.backColor())
+        about.Label1->setBackColor(number(0xFF0000));
+    else
+        about.Label1->setBackColor(backColor());
+}
+
+void Form1::mnu_exit_Click()
+{
+    ui::Forms::end();
+}
+
+// The window has no border: the user moves it by any part of the client area
+// that no control covers.
+void Form1::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && windowHandle())
+        windowHandle()->startSystemMove();
+    ui::Form::mousePressEvent(event);
+}
