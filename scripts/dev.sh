@@ -40,9 +40,22 @@ run)
     ;;
 test)
     export QT_QPA_PLATFORM=offscreen QTEST_DISABLE_STACK_DUMP=1
-    configure build/release -DCMAKE_BUILD_TYPE=Release -DTINTORAMA_WERROR=ON
+    # The release build, with the benchmarks, whose short run prints its figures.
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DTINTORAMA_WERROR=ON -DTINTORAMA_BENCH=ON
     cmake --build build/release -j "$jobs"
+    if [ -x bench/run.sh ]; then
+        bash bench/run.sh --short build/release
+    fi
     ctest --test-dir build/release --output-on-failure -j "$jobs"
+    # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, built
+    # with clang so that the fuzz targets build too and get a bounded run.
+    configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+        -DTINTORAMA_WERROR=ON -DTINTORAMA_SANITIZE=ON -DTINTORAMA_FUZZ=ON
+    cmake --build build/sanitize -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+        LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
     ;;
 *)
     echo "usage: scripts/dev.sh [run|test]" >&2
