@@ -1,5 +1,7 @@
 #include "ui/mixer/form1.h"
 
+#include "ui/mixer/webtools.h"
+
 #include "core/colormodel.h"
 #include "ui/buildinfo.h"
 #include "ui/desktop.h"
@@ -142,6 +144,7 @@ Form1::Form1() : ui::Form(QStringLiteral("Form1"))
     connect(Label8, &Label::Change, this, &Form1::Label8_Change);
     connect(bilde, &Label::DblClick, this, &Form1::bilde_DblClick);
 
+    attachWebTools(this);
     ui::keepOffTaskbar(this);
     Form_Load();
 }

@@ -1,0 +1,5 @@
+#include "ui/mixer/webtools.h"
+
+void attachWebTools(Form1 *)
+{
+}
