@@ -1,0 +1,24 @@
+// Build tool: writes an icon drawn as XPM out as PNG, the form that desktop
+// icon themes take.
+
+#include <QImage>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s ICON.xpm ICON.png\n", argv[0]);
+        return 2;
+    }
+    const QImage icon(QString::fromLocal8Bit(argv[1]));
+    if (icon.isNull()) {
+        std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    if (!icon.convertToFormat(QImage::Format_ARGB32).save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
+        return 1;
+    }
+    return 0;
+}
