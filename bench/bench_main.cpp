@@ -1,0 +1,74 @@
+// What the user of the mixer feels, measured beside what it is compared with.
+// Each benchmark records its repetitions; the table at the end shows their medians.
+//
+// usage: tintorama_bench [--short] [Google Benchmark flags]
+#include "fixtures.h"
+#include "memory.h"
+#include "report.h"
+#include "scenarios.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::map<std::string, std::vector<bench::Sample>> g_samples;
+
+// The console report goes to stderr; the medians are kept for the table.
+class Collector : public benchmark::ConsoleReporter
+{
+public:
+    using ConsoleReporter::ConsoleReporter;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            bench::Sample s;
+            s.seconds = run.real_accumulated_time / double(run.iterations);
+            for (const auto &[name, counter] : run.counters)
+                s.counters[name] = counter.value;
+            g_samples[run.run_name.function_name].push_back(s);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    bool shortRun = false;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--short") == 0)
+            shortRun = true;
+        else
+            args.push_back(argv[i]);
+    }
+    int n = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
+    QApplication app(n, args.data());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    if (!bench::registerScenarios(shortRun))
+        return 1;
+    Collector collector(benchmark::ConsoleReporter::OO_Tabular);
+    collector.SetOutputStream(&std::cerr);
+    collector.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    const bool ok = bench::printTable(g_samples);
+    bench::cleanupScenarios();
+    benchmark::Shutdown();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// One repetition of a benchmark: seconds per iteration and its counters.
+struct Sample
+{
+    double seconds = 0;
+    std::map<std::string, double> counters;
+};
+using Samples = std::map<std::string, std::vector<Sample>>;
+
+// Makes the fixtures and registers every benchmark; false if a fixture failed.
+bool registerScenarios(bool shortRun);
+// Prints the table rows; false if a benchmark did not produce its figures.
+bool printTable(const Samples &samples);
+void cleanupScenarios();
+
+} // namespace bench
