@@ -1,5 +1,7 @@
 #include "ui/hscrollbar.h"
 
+#include <QKeyEvent>
+
 namespace ui {
 
 HScrollBar::HScrollBar(const QString &name, QWidget *parent, int max, int largeChange)
@@ -11,11 +13,28 @@ HScrollBar::HScrollBar(const QString &name, QWidget *parent, int max, int largeC
     setPageStep(largeChange);
     // Without tracking the value changes only when a dragged thumb is released.
     setTracking(false);
-    // QScrollBar steps down on Right and up on PageUp by default; these sliders
-    // step up with Right and PageDown, and they take the focus.
+    // QScrollBar steps down on Right by default; these sliders step up with
+    // Right (and with PageDown, see keyPressEvent), and they take the focus.
     setInvertedControls(false);
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractSlider::valueChanged, this, &HScrollBar::Change);
+}
+
+// Without inverted controls Qt pages up on PageUp; on this platform's scroll
+// bars PageDown moves towards the maximum, as Right does.
+void HScrollBar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_PageDown) {
+            triggerAction(SliderPageStepAdd);
+            return;
+        }
+        if (event->key() == Qt::Key_PageUp) {
+            triggerAction(SliderPageStepSub);
+            return;
+        }
+    }
+    QScrollBar::keyPressEvent(event);
 }
 
 } // namespace ui

@@ -16,6 +16,9 @@ public:
 
 signals:
     void Change();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace ui

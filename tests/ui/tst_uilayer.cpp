@@ -1,0 +1,248 @@
+#include "ui/form.h"
+#include "ui/forms.h"
+#include "ui/hscrollbar.h"
+#include "ui/label.h"
+#include "ui/twips.h"
+
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+namespace {
+
+class Sample : public ui::Form
+{
+public:
+    Sample() : ui::Form(QStringLiteral("Sample")) {}
+};
+
+class Other : public ui::Form
+{
+public:
+    Other() : ui::Form(QStringLiteral("Other")) {}
+};
+
+QPoint trackPoint(QScrollBar *bar, bool right)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.pageStep = bar->pageStep();
+    opt.singleStep = bar->singleStep();
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt,
+                                                      right ? QStyle::SC_ScrollBarAddPage
+                                                            : QStyle::SC_ScrollBarSubPage, bar);
+    return groove.center();
+}
+
+} // namespace
+
+class tst_UiLayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ui::Forms::unloadAll(); }
+
+    void twipsEdgesMeet_data();
+    void twipsEdgesMeet();
+
+    void heldColorsCompareAsHeld();
+
+    void captionChangeRunsNestedOnlyOnChange();
+    void transparentLabelKeepsButDoesNotPaintBackColor();
+
+    void scrollBarSteps_data();
+    void scrollBarSteps();
+    void scrollBarTrackClickClampsAtEnds();
+    void scrollBarDragCountsOnRelease();
+
+    void registryLoadsOnceAndUnloadsAfresh();
+    void closeButtonUnloads();
+};
+
+void tst_UiLayer::twipsEdgesMeet_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("nextWidth");
+    QTest::newRow("whole pixels") << 120 << 2895 << 600;
+    QTest::newRow("thirds of a pixel") << 3050 << 615 << 55;
+    QTest::newRow("halves round away") << 7 << 8 << 22;
+}
+
+void tst_UiLayer::twipsEdgesMeet()
+{
+    QFETCH(int, left);
+    QFETCH(int, width);
+    QFETCH(int, nextWidth);
+    const QRect a = ui::twipsRect(left, 0, width, 255);
+    const QRect b = ui::twipsRect(left + width, 0, nextWidth, 255);
+    QCOMPARE(a.x() + a.width(), b.x());
+    QCOMPARE(ui::twipsToPixels(1440), 96);
+}
+
+void tst_UiLayer::heldColorsCompareAsHeld()
+{
+    const QColor face = ui::buttonFace.shown();
+    const auto lookAlike = ui::HeldColor::number(core::colorNumber(face.red(), face.green(), face.blue()));
+    QCOMPARE(lookAlike.shown(), face);
+    QVERIFY(lookAlike != ui::buttonFace);
+    QVERIFY(ui::buttonFace != ui::buttonText);
+    QVERIFY(ui::HeldColor::number(0) != ui::buttonFace);
+    QVERIFY(ui::HeldColor::number(0x123456) == ui::HeldColor::number(0x123456));
+}
+
+void tst_UiLayer::captionChangeRunsNestedOnlyOnChange()
+{
+    QWidget parent;
+    ui::Label label(QStringLiteral("Label8"), &parent);
+    QStringList seen;
+    connect(&label, &ui::Label::Change, &label, [&] { seen << label.caption(); });
+
+    label.setCaption(QStringLiteral("A00"));
+    QCOMPARE(seen, QStringList{QStringLiteral("A00")}); // ran before setCaption returned
+    label.setCaption(QStringLiteral("A00"));
+    QCOMPARE(seen.size(), 1);
+    label.setCaption(QString());
+    QCOMPARE(seen.size(), 2);
+    QVERIFY(label.focusPolicy() == Qt::NoFocus);
+}
+
+void tst_UiLayer::transparentLabelKeepsButDoesNotPaintBackColor()
+{
+    QWidget parent;
+    parent.resize(100, 40);
+    QPalette p = parent.palette();
+    p.setColor(QPalette::Window, Qt::green);
+    parent.setPalette(p);
+    parent.setAutoFillBackground(true);
+    ui::Label label(QStringLiteral("Label7"), &parent);
+    label.setGeometry(0, 0, 100, 40);
+    label.setBackColor(ui::HeldColor::number(0x0000FF)); // red
+    label.setBackStyle(ui::Label::BackStyle::Transparent);
+
+    QCOMPARE(label.backColor(), ui::HeldColor::number(0x0000FF));
+    QCOMPARE(parent.grab().toImage().pixelColor(50, 20), QColor(Qt::green));
+
+    label.setBackStyle(ui::Label::BackStyle::Opaque);
+    QCOMPARE(parent.grab().toImage().pixelColor(50, 20), QColor(Qt::red));
+}
+
+void tst_UiLayer::scrollBarSteps_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Right steps up") << int(Qt::Key_Right) << 5 << 6;
+    QTest::newRow("Left steps down") << int(Qt::Key_Left) << 5 << 4;
+    QTest::newRow("PageDown pages up") << int(Qt::Key_PageDown) << 5 << 15;
+    QTest::newRow("PageUp pages down") << int(Qt::Key_PageUp) << 15 << 5;
+    QTest::newRow("End goes to the top") << int(Qt::Key_End) << 5 << 255;
+    QTest::newRow("Home goes to zero") << int(Qt::Key_Home) << 5 << 0;
+    QTest::newRow("Left stops at zero") << int(Qt::Key_Left) << 0 << 0;
+}
+
+void tst_UiLayer::scrollBarSteps()
+{
+    QFETCH(int, key);
+    QFETCH(int, start);
+    QFETCH(int, expected);
+    QWidget window;
+    ui::HScrollBar bar(QStringLiteral("farge"), &window, 255, 10);
+    bar.setGeometry(0, 0, 193, 17);
+    bar.setValue(start);
+    window.show();
+    bar.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(bar.focusPolicy(), Qt::StrongFocus);
+
+    QSignalSpy change(&bar, &ui::HScrollBar::Change);
+    QTest::keyClick(&bar, Qt::Key(key));
+    QCOMPARE(bar.value(), expected);
+    QCOMPARE(change.count(), expected == start ? 0 : 1);
+}
+
+void tst_UiLayer::scrollBarTrackClickClampsAtEnds()
+{
+    QWidget window;
+    ui::HScrollBar bar(QStringLiteral("farge1"), &window, 255, 10);
+    bar.setGeometry(0, 0, 193, 17);
+    window.show();
+    QSignalSpy change(&bar, &ui::HScrollBar::Change);
+
+    bar.setValue(250);
+    change.clear();
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, trackPoint(&bar, false));
+    QCOMPARE(bar.value(), 240);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, trackPoint(&bar, true));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, trackPoint(&bar, true));
+    QCOMPARE(bar.value(), 255);
+    QCOMPARE(change.count(), 3);
+}
+
+void tst_UiLayer::scrollBarDragCountsOnRelease()
+{
+    QWidget window;
+    ui::HScrollBar bar(QStringLiteral("farge2"), &window, 255, 10);
+    bar.setGeometry(0, 0, 193, 17);
+    window.show();
+    QSignalSpy change(&bar, &ui::HScrollBar::Change);
+
+    QStyleOptionSlider opt;
+    opt.initFrom(&bar);
+    opt.orientation = Qt::Horizontal;
+    opt.maximum = 255;
+    opt.pageStep = 10;
+    opt.singleStep = 1;
+    const QRect handle = bar.style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, &bar);
+    const QPoint from = handle.center();
+    QTest::mousePress(&bar, Qt::LeftButton, {}, from);
+    for (int dx = 10; dx <= 60; dx += 10)
+        QTest::mouseMove(&bar, from + QPoint(dx, 0));
+    QVERIFY(bar.sliderPosition() > 0);
+    QCOMPARE(bar.value(), 0);
+    QCOMPARE(change.count(), 0);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, from + QPoint(60, 0));
+    QCOMPARE(change.count(), 1);
+    QCOMPARE(bar.value(), bar.sliderPosition());
+    QVERIFY(bar.value() > 0);
+}
+
+void tst_UiLayer::registryLoadsOnceAndUnloadsAfresh()
+{
+    QVERIFY(!ui::Forms::loaded<Sample>());
+    Sample &first = ui::Forms::get<Sample>();
+    QCOMPARE(&ui::Forms::get<Sample>(), &first);
+    QVERIFY(!first.isVisible());
+    QCOMPARE(&ui::Forms::show<Sample>(), &first);
+    QVERIFY(first.isVisible());
+    ui::Forms::get<Other>();
+    QCOMPARE(ui::Forms::loadedCount(), 2);
+
+    QPointer<Sample> old(&first);
+    first.setWindowTitle(QStringLiteral("changed at run time"));
+    first.unload();
+    QVERIFY(!ui::Forms::loaded<Sample>());
+    QVERIFY(!old->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(old.isNull());
+    QVERIFY(ui::Forms::get<Sample>().windowTitle().isEmpty());
+    QCOMPARE(ui::Forms::loadedCount(), 2);
+}
+
+void tst_UiLayer::closeButtonUnloads()
+{
+    QPointer<Sample> form(&ui::Forms::show<Sample>());
+    QVERIFY(form->close());
+    QVERIFY(!ui::Forms::loaded<Sample>());
+    QTRY_VERIFY(form.isNull());
+}
+
+QTEST_MAIN(tst_UiLayer)
+#include "tst_uilayer.moc"
