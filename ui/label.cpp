@@ -1,6 +1,7 @@
 #include "ui/label.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace ui {
 
@@ -48,8 +49,20 @@ void Label::setBackStyle(BackStyle style)
 
 void Label::setSingleBorder(bool on)
 {
-    setFrameStyle(on ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
-    setLineWidth(1);
+    m_border = on;
+    setContentsMargins(on ? QMargins(1, 1, 1, 1) : QMargins());
+    update();
+}
+
+void Label::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (m_border) {
+        // The border is the window frame's black, whatever the text color.
+        QPainter painter(this);
+        painter.setPen(QPen(Qt::black, 0));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 // A label is a control: a press on it is its own and does not reach the window.
@@ -70,7 +83,6 @@ void Label::applyColors()
     QPalette p = palette();
     p.setColor(QPalette::Window, m_backColor.shown());
     p.setColor(QPalette::WindowText, m_foreColor.shown());
-    // A plain box border is drawn in the text color; keep it black as the platform draws it.
     setPalette(p);
 }
 

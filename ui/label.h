@@ -38,6 +38,7 @@ signals:
     void DblClick();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
@@ -47,6 +48,7 @@ private:
     HeldColor m_backColor = buttonFace;
     HeldColor m_foreColor = buttonText;
     BackStyle m_backStyle = BackStyle::Opaque;
+    bool m_border = false;
 };
 
 } // namespace ui

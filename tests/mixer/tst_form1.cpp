@@ -295,6 +295,9 @@ void tst_Form1::pixelsShowTheMix()
     QCOMPARE(shot.pixelColor(form.bilde->geometry().center()), orange);
     QCOMPARE(shot.pixelColor(form.Label1->geometry().topLeft() + QPoint(50, 12)), QColor(255, 0, 0));
     QVERIFY(anyPixel(shot, form.Label1->geometry().adjusted(1, 1, -1, -1), Qt::white, 40)); // its white text
+    // A single-line border is black, whatever the label's text color.
+    QCOMPARE(shot.pixelColor(form.Label1->geometry().topLeft()), QColor(Qt::black));
+    QCOMPARE(shot.pixelColor(form.bilde->geometry().bottomRight()), QColor(Qt::black));
     // The title's text takes the mix; the window's own background lies around it.
     const QRect title = form.Label7->geometry();
     QVERIFY(anyPixel(shot, title, orange));
