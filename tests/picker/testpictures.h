@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QSize>
+
+// Small JPEG and GIF files made in memory, for fixtures and fuzz seeds.
+namespace testpictures {
+
+QImage solid(QSize size, QColor color);
+// Left half one color, right half another: shows which way a picture was turned.
+QImage halves(QSize size, QColor left, QColor right);
+
+struct JpegOptions {
+    int quality = 90;
+    bool progressive = false;
+    bool grayscale = false;
+};
+QByteArray jpeg(const QImage &image, JpegOptions options);
+inline QByteArray jpeg(const QImage &image) { return jpeg(image, JpegOptions{}); }
+
+// The JPEG with an EXIF segment that carries the given orientation (1 to 8).
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation);
+// The JPEG with its frame header declaring another size; the data stays as it was.
+QByteArray declaringSize(const QByteArray &jpeg, QSize size);
+
+struct GifOptions {
+    bool interlaced = false;
+    bool version87a = false;   // no extensions at all
+    int transparentIndex = -1; // a palette index drawn transparent
+    QSize screen = {};         // the logical screen; empty means the first frame's size
+    int delayCentiseconds = 10;
+};
+// One frame per image, each with its own color table; animated when there
+// are several, looping for ever.
+QByteArray gif(const QList<QImage> &frames, GifOptions options);
+inline QByteArray gif(const QImage &image) { return gif({image}, GifOptions{}); }
+
+QByteArray png(const QImage &image);
+
+// Writes the bytes to a new file; false when it cannot.
+bool write(const QByteArray &path, const QByteArray &bytes);
+
+} // namespace testpictures

@@ -1,0 +1,601 @@
+#include "testpictures.h"
+
+#include "ui/filenames.h"
+#include "ui/forms.h"
+#include "ui/mixer/form1.h"
+#include "ui/picker/form7.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tp = testpictures;
+
+namespace {
+
+// A directory of files made for one test, named by their bytes.
+class Fixture
+{
+public:
+    Fixture() : m_path(QFile::encodeName(m_dir.path())) {}
+
+    bool isValid() const { return m_dir.isValid(); }
+    QByteArray path() const { return m_path; }
+    QByteArray file(const QByteArray &name) const { return m_path + '/' + name; }
+
+    bool put(const QByteArray &name, const QByteArray &bytes) const { return tp::write(file(name), bytes); }
+    bool picture(const QByteArray &name, QColor color) const
+    {
+        const QImage image = tp::solid({24, 16}, color);
+        return put(name, name.toLower().endsWith(".gif") ? tp::gif(image) : tp::jpeg(image));
+    }
+    bool directory(const QByteArray &name) const { return ::mkdir(file(name).constData(), 0755) == 0; }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
+// Everything of the mixer window that the picker may change, and how it looks.
+struct MixerState {
+    bool imageVisible;
+    qint64 pictureKey;
+    bool label13Visible;
+    bool label14Visible;
+    QString label14Caption;
+    ui::HeldColor backColor;
+    QImage pixels;
+
+    explicit MixerState(Form1 &m)
+        : imageVisible(m.Image1->isVisible()), pictureKey(m.Image1->picture().cacheKey()),
+          label13Visible(m.Label13->isVisible()), label14Visible(m.Label14->isVisible()),
+          label14Caption(m.Label14->caption()), backColor(m.backColor()), pixels(m.grab().toImage())
+    {
+    }
+
+    bool operator==(const MixerState &o) const
+    {
+        return imageVisible == o.imageVisible && pictureKey == o.pictureKey && label13Visible == o.label13Visible
+            && label14Visible == o.label14Visible && label14Caption == o.label14Caption && backColor == o.backColor
+            && pixels == o.pixels;
+    }
+};
+
+bool greenish(QColor c)
+{
+    return c.green() > 230 && c.red() < 30 && c.blue() < 30;
+}
+
+QColor pictureColor(Form1 &mixer)
+{
+    const QImage picture = mixer.Image1->picture().toImage();
+    return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+}
+
+bool near(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 && qAbs(a.blue() - b.blue()) < 24;
+}
+
+QStringList shownNames(const Form7 &picker)
+{
+    QStringList names;
+    for (int i = 0; i < picker.bildefiler->count(); ++i)
+        names << picker.bildefiler->item(i)->text();
+    return names;
+}
+
+QListWidgetItem *fileItem(const Form7 &picker, const QString &shown)
+{
+    const QList<QListWidgetItem *> found = picker.bildefiler->findItems(shown, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QTreeWidgetItem *directoryItem(const Form7 &picker, const QString &shown)
+{
+    const QList<QTreeWidgetItem *> found = picker.Dir1->findItems(shown, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.last();
+}
+
+QPoint centerOf(QAbstractItemView *view, const QModelIndex &index)
+{
+    view->scrollTo(index);
+    return view->visualRect(index).center();
+}
+
+QMessageBox *messageOf(Form7 *picker)
+{
+    return picker ? picker->findChild<QMessageBox *>(QStringLiteral("pictureMessage")) : nullptr;
+}
+
+} // namespace
+
+class tst_Picker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loadsOnlyWhenShownAndStartsAfresh();
+    void fileListFilters();
+    void namesThatAreNotUtf8AreListedAndOpen();
+    void openingADirectoryRefillsSelectingDoesNot();
+    void directoryThatCannotBeReadOpensEmpty();
+
+    void clickAppliesAndUnloads();
+    void keyboardMoveApplies_data();
+    void keyboardMoveApplies();
+    void leavingChangesNothing_data();
+    void leavingChangesNothing();
+    void secondPictureReplacesFirst();
+    void pictureAndColorBackgroundsTakeTurns();
+    void failingFileChangesNothingAndRetryWorks_data();
+    void failingFileChangesNothingAndRetryWorks();
+    void rootDirectoryJoinsWithDoubledSeparator();
+    void greenPictureShowsBehindTheControls();
+
+private:
+    Form1 &mixer() { return ui::Forms::get<Form1>(); }
+    Form7 &openPicker();
+    void clickFile(Form7 &picker, const QString &shown);
+    void openDirectory(Form7 &picker, const QString &shown);
+    bool applyPicture(const Fixture &fixture, const QByteArray &name);
+
+    QString m_startDirectory;
+};
+
+void tst_Picker::initTestCase()
+{
+    m_startDirectory = QDir::currentPath();
+}
+
+void tst_Picker::init()
+{
+    ui::Forms::show<Form1>();
+}
+
+void tst_Picker::cleanup()
+{
+    ui::Forms::unloadAll();
+    QDir::setCurrent(m_startDirectory);
+}
+
+// Through the mixer window's own menu command.
+Form7 &tst_Picker::openPicker()
+{
+    mixer().mnu_background->trigger();
+    Form7 *picker = ui::Forms::loaded<Form7>();
+    if (!picker)
+        qFatal("Set background image loaded no picker");
+    return *picker;
+}
+
+void tst_Picker::clickFile(Form7 &picker, const QString &shown)
+{
+    QListWidgetItem *item = fileItem(picker, shown);
+    QVERIFY2(item, qPrintable(shown));
+    QTest::mouseClick(picker.bildefiler->viewport(), Qt::LeftButton, {},
+                      centerOf(picker.bildefiler, picker.bildefiler->indexFromItem(item)));
+}
+
+void tst_Picker::openDirectory(Form7 &picker, const QString &shown)
+{
+    QTreeWidgetItem *item = directoryItem(picker, shown);
+    QVERIFY2(item, qPrintable(shown));
+    // QTest's double-click is the double-click event alone; a window system
+    // sends the first press and release before it.
+    const QPoint at = centerOf(picker.Dir1, picker.Dir1->indexFromItem(item));
+    QTest::mouseClick(picker.Dir1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(picker.Dir1->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Opens the picker in the fixture's directory and clicks the file.
+bool tst_Picker::applyPicture(const Fixture &fixture, const QByteArray &name)
+{
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+    Form7 &picker = openPicker();
+    clickFile(picker, ui::displayName(name));
+    return !QTest::currentTestFailed() && !ui::Forms::loaded<Form7>();
+}
+
+void tst_Picker::loadsOnlyWhenShownAndStartsAfresh()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.directory("sub"));
+    QVERIFY(fixture.picture("top.jpg", Qt::red));
+    QVERIFY(fixture.picture("sub/below.jpg", Qt::red));
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+
+    QVERIFY(!ui::Forms::loaded<Form7>());
+    Form7 &first = openPicker();
+    QVERIFY(first.isVisible());
+    QCOMPARE(first.windowTitle(), QStringLiteral("Insert background image"));
+    QCOMPARE(first.Label1->text(), QStringLiteral("Please browse your way to the image location:"));
+    QVERIFY(!first.Label2->isVisible());
+    QVERIFY(first.Label2->caption().isEmpty());
+    QCOMPARE(first.Command2->text(), QStringLiteral("&Forget it!"));
+    QCOMPARE(first.Dir1->accessibleName(), QStringLiteral("Folders"));
+    QCOMPARE(first.bildefiler->accessibleName(), QStringLiteral("Picture files"));
+    QVERIFY(QTest::qWaitForWindowActive(&first));
+    QCOMPARE(QApplication::focusWidget(), first.Command2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), first.Dir1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), first.bildefiler);
+    QCOMPARE(first.Dir1->path(), fixture.path());
+    QCOMPARE(shownNames(first), QStringList{QStringLiteral("top.jpg")});
+
+    // Choosing the command again while it is open keeps the same window.
+    QCOMPARE(&openPicker(), &first);
+
+    openDirectory(first, QStringLiteral("sub"));
+    QCOMPARE(shownNames(first), QStringList{QStringLiteral("below.jpg")});
+    QCOMPARE(QDir::currentPath(), QFile::decodeName(fixture.path()));
+    QTest::mouseClick(first.Command2, Qt::LeftButton);
+    QVERIFY(!ui::Forms::loaded<Form7>());
+
+    Form7 &second = openPicker();
+    QCOMPARE(second.Dir1->path(), fixture.path());
+    QCOMPARE(second.bildefiler->path(), fixture.path());
+    QCOMPARE(shownNames(second), QStringList{QStringLiteral("top.jpg")});
+    QVERIFY(second.bildefiler->selectedItems().isEmpty());
+}
+
+void tst_Picker::fileListFilters()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    for (const char *name : {"b.jpg", "Apple.JPG", "zebra.Gif", "C.gif", "d.jpeg", "e.bmp", "f.jpg.txt", ".hidden.jpg",
+                             "jpg", "g.png"})
+        QVERIFY2(fixture.picture(name, Qt::blue), name);
+    QVERIFY(fixture.directory("folder.jpg"));
+    QCOMPARE(::mkfifo(fixture.file("pipe.jpg").constData(), 0600), 0);
+    QCOMPARE(::symlink("b.jpg", fixture.file("link.jpg").constData()), 0);
+    QCOMPARE(::symlink("nowhere.jpg", fixture.file("dangling.gif").constData()), 0);
+    QCOMPARE(::symlink("/dev/zero", fixture.file("zero.jpg").constData()), 0);
+    QCOMPARE(::symlink("folder.jpg", fixture.file("tofolder.gif").constData()), 0);
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+
+    Form7 &picker = openPicker();
+    QCOMPARE(shownNames(picker), (QStringList{QStringLiteral("Apple.JPG"), QStringLiteral("b.jpg"),
+                                              QStringLiteral("C.gif"), QStringLiteral("link.jpg"),
+                                              QStringLiteral("zebra.Gif")}));
+    // The directory list offers the directory named like a picture.
+    QVERIFY(directoryItem(picker, QStringLiteral("folder.jpg")));
+}
+
+void tst_Picker::namesThatAreNotUtf8AreListedAndOpen()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    const QByteArray latin1("caf\xE9 au lait.jpg");
+    QVERIFY(fixture.picture(latin1, Qt::green));
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+
+    Form7 &picker = openPicker();
+    const QString shown = ui::displayName(latin1);
+    QVERIFY(shown.contains(QChar(QChar::ReplacementCharacter)));
+    QCOMPARE(shownNames(picker), QStringList{shown});
+    QPointer<Form7> watched(&picker);
+    clickFile(picker, shown);
+    QVERIFY(!ui::Forms::loaded<Form7>());
+    QVERIFY(mixer().Image1->hasPicture());
+    QVERIFY(greenish(pictureColor(mixer())));
+    QTRY_VERIFY(!watched);
+}
+
+void tst_Picker::openingADirectoryRefillsSelectingDoesNot()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.directory("alpha"));
+    QVERIFY(fixture.directory("beta"));
+    QVERIFY(fixture.directory(".secret"));
+    QVERIFY(fixture.picture("top.gif", Qt::red));
+    QVERIFY(fixture.picture("alpha/a.jpg", Qt::red));
+    QVERIFY(fixture.picture("beta/b.jpg", Qt::red));
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+
+    Form7 &picker = openPicker();
+    QSignalSpy changes(picker.Dir1, &ui::DirList::Change);
+    QVERIFY(directoryItem(picker, QStringLiteral("alpha")));
+    QVERIFY(!directoryItem(picker, QStringLiteral(".secret")));
+
+    // A single click selects and changes nothing else.
+    QTreeWidgetItem *alpha = directoryItem(picker, QStringLiteral("alpha"));
+    QTest::mouseClick(picker.Dir1->viewport(), Qt::LeftButton, {},
+                      centerOf(picker.Dir1, picker.Dir1->indexFromItem(alpha)));
+    QCOMPARE(picker.Dir1->currentItem(), alpha);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(picker.Dir1->path(), fixture.path());
+    QCOMPARE(shownNames(picker), QStringList{QStringLiteral("top.gif")});
+
+    openDirectory(picker, QStringLiteral("alpha"));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(picker.Dir1->path(), fixture.file("alpha"));
+    QCOMPARE(picker.bildefiler->path(), fixture.file("alpha"));
+    QCOMPARE(shownNames(picker), QStringList{QStringLiteral("a.jpg")});
+
+    // Back up one directory by the keyboard: select the parent, then Enter.
+    picker.Dir1->setFocus();
+    QTest::keyClick(picker.Dir1, Qt::Key_Up);
+    QCOMPARE(ui::DirList::pathOf(picker.Dir1->currentItem()), fixture.path());
+    QCOMPARE(changes.count(), 1);
+    QTest::keyClick(picker.Dir1, Qt::Key_Return);
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(picker.Dir1->path(), fixture.path());
+    QCOMPARE(shownNames(picker), QStringList{QStringLiteral("top.gif")});
+    QCOMPARE(QDir::currentPath(), QFile::decodeName(fixture.path()));
+}
+
+void tst_Picker::directoryThatCannotBeReadOpensEmpty()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.directory("gone"));
+    QVERIFY(fixture.picture("gone/a.jpg", Qt::red));
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+
+    Form7 &picker = openPicker();
+    // Removed after the list was filled: opening it finds nothing to read.
+    QVERIFY(QDir(QFile::decodeName(fixture.file("gone"))).removeRecursively());
+    openDirectory(picker, QStringLiteral("gone"));
+    QCOMPARE(picker.Dir1->path(), fixture.file("gone"));
+    QCOMPARE(picker.bildefiler->count(), 0);
+    QCOMPARE(picker.Dir1->currentItem()->childCount(), 0);
+    QVERIFY(!messageOf(&picker));
+}
+
+void tst_Picker::clickAppliesAndUnloads()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.picture("red.jpg", Qt::red));
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+
+    Form7 &picker = openPicker();
+    QPointer<Form7> watched(&picker);
+    QSignalSpy caption(picker.Label2, &ui::Label::Change);
+    clickFile(picker, QStringLiteral("red.jpg"));
+    QCOMPARE(caption.count(), 1);
+    QCOMPARE(ui::Forms::loaded<Form7>(), nullptr);
+    QVERIFY(mixer().Image1->isVisible());
+    QCOMPARE(mixer().Image1->picture().size(), mixer().Image1->devicePixelSize());
+    QVERIFY(near(pictureColor(mixer()), Qt::red));
+    QVERIFY(!mixer().Label13->isVisible());
+    QVERIFY(!mixer().Label14->isVisible());
+    QTRY_VERIFY(!watched);
+}
+
+void tst_Picker::keyboardMoveApplies_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QColor>("color");
+    // Tabbing into the list puts the cursor on the first name without selecting it.
+    QTest::newRow("space selects the first") << int(Qt::Key_Space) << QColor(Qt::red);
+    QTest::newRow("down to the second") << int(Qt::Key_Down) << QColor(Qt::green);
+    QTest::newRow("end to the last") << int(Qt::Key_End) << QColor(Qt::blue);
+}
+
+void tst_Picker::keyboardMoveApplies()
+{
+    QFETCH(int, key);
+    QFETCH(QColor, color);
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.picture("a.jpg", Qt::red));
+    QVERIFY(fixture.picture("b.gif", Qt::green));
+    QVERIFY(fixture.picture("c.jpg", Qt::blue));
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+
+    Form7 &picker = openPicker();
+    QVERIFY(QTest::qWaitForWindowActive(&picker));
+    QTest::keyClick(&picker, Qt::Key_Tab);
+    QTest::keyClick(&picker, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), picker.bildefiler);
+    QVERIFY(picker.bildefiler->selectedItems().isEmpty());
+    QVERIFY(ui::Forms::loaded<Form7>());
+    QTest::keyClick(picker.bildefiler, Qt::Key(key));
+    QVERIFY(!ui::Forms::loaded<Form7>());
+    QVERIFY2(near(pictureColor(mixer()), color), qPrintable(pictureColor(mixer()).name()));
+}
+
+void tst_Picker::leavingChangesNothing_data()
+{
+    QTest::addColumn<bool>("earlierPicture");
+    QTest::addColumn<QString>("how");
+    for (bool earlier : {false, true}) {
+        const char *state = earlier ? "over a picture, " : "at start, ";
+        QTest::addRow("%sForget it!", state) << earlier << "button";
+        QTest::addRow("%saccess key", state) << earlier << "key";
+        QTest::addRow("%sclose button", state) << earlier << "close";
+    }
+}
+
+void tst_Picker::leavingChangesNothing()
+{
+    QFETCH(bool, earlierPicture);
+    QFETCH(QString, how);
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.picture("green.jpg", Qt::green));
+    if (earlierPicture)
+        QVERIFY(applyPicture(fixture, "green.jpg"));
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+    const MixerState before(mixer());
+
+    Form7 &picker = openPicker();
+    QPointer<Form7> watched(&picker);
+    openDirectory(picker, QStringLiteral("/"));
+    QCOMPARE(picker.bildefiler->path(), QByteArray("/"));
+    if (how == QLatin1String("button")) {
+        QTest::mouseClick(picker.Command2, Qt::LeftButton);
+    } else if (how == QLatin1String("key")) {
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
+        QTest::keyClick(&picker, Qt::Key_F, Qt::AltModifier);
+    } else {
+        QVERIFY(picker.close());
+    }
+    // An access key clicks the button after a short show of it being pressed.
+    QTRY_VERIFY(!ui::Forms::loaded<Form7>());
+    QTRY_VERIFY(!watched);
+    QVERIFY(MixerState(mixer()) == before);
+}
+
+void tst_Picker::secondPictureReplacesFirst()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.picture("first.jpg", Qt::red));
+    QVERIFY(fixture.picture("second.gif", Qt::blue));
+    QVERIFY(applyPicture(fixture, "first.jpg"));
+    QVERIFY(near(pictureColor(mixer()), Qt::red));
+    QVERIFY(applyPicture(fixture, "second.gif"));
+    QVERIFY(near(pictureColor(mixer()), Qt::blue));
+    QVERIFY(mixer().Image1->isVisible());
+}
+
+void tst_Picker::pictureAndColorBackgroundsTakeTurns()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.picture("green.jpg", Qt::green));
+    Form1 &m = mixer();
+    m.farge->setFocus();
+    QTest::keyClick(m.farge, Qt::Key_End); // red to 255
+    const QPoint swatch = m.bilde->rect().center();
+    QTest::mouseDClick(m.bilde, Qt::LeftButton, {}, swatch);
+    QVERIFY(!m.Image1->isVisible());
+    QVERIFY(m.Label13->isVisible());
+    const ui::HeldColor color = m.backColor();
+    QVERIFY(!color.isSystem());
+
+    QVERIFY(applyPicture(fixture, "green.jpg"));
+    QVERIFY(m.Image1->isVisible());
+    QVERIFY(!m.Label13->isVisible());
+    QVERIFY(!m.Label14->isVisible());
+    QCOMPARE(m.backColor(), color);
+    const qint64 picture = m.Image1->picture().cacheKey();
+
+    QTest::mouseDClick(m.bilde, Qt::LeftButton, {}, swatch);
+    QVERIFY(!m.Image1->isVisible());
+    QCOMPARE(m.Image1->picture().cacheKey(), picture);
+    QVERIFY(m.Label13->isVisible());
+    QVERIFY(m.Label14->isVisible());
+}
+
+void tst_Picker::failingFileChangesNothingAndRetryWorks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("vanishes");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray good = tp::jpeg(tp::solid({32, 32}, Qt::green));
+    QTest::newRow("png named .jpg") << tp::png(tp::solid({8, 8}, Qt::green)) << false
+                                    << "bad.jpg is not a JPEG or GIF picture.";
+    QTest::newRow("empty") << QByteArray() << false << "bad.jpg is not a JPEG or GIF picture.";
+    QTest::newRow("cut short") << good.left(good.size() / 2) << false << "bad.jpg is damaged.";
+    QTest::newRow("declares 65000 x 65000") << tp::declaringSize(good, {65000, 65000}) << false
+                                            << "bad.jpg is too large to show.";
+    QTest::newRow("vanished") << good << true << "bad.jpg cannot be read.";
+}
+
+void tst_Picker::failingFileChangesNothingAndRetryWorks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, vanishes);
+    QFETCH(QString, message);
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.picture("earlier.jpg", Qt::red));
+    QVERIFY(fixture.put("bad.jpg", bytes));
+    QVERIFY(applyPicture(fixture, "earlier.jpg"));
+    const MixerState before(mixer());
+
+    Form7 &picker = openPicker();
+    if (vanishes)
+        QCOMPARE(::unlink(fixture.file("bad.jpg").constData()), 0);
+    clickFile(picker, QStringLiteral("bad.jpg"));
+    QCOMPARE(ui::Forms::loaded<Form7>(), &picker);
+    QMessageBox *box = messageOf(&picker);
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->text(), message);
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QVERIFY(picker.Label2->caption().isEmpty());
+    QVERIFY(MixerState(mixer()) == before);
+
+    // Mended, the same file clicked again is loaded afresh.
+    QVERIFY(fixture.picture("bad.jpg", Qt::blue));
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(!messageOf(&picker));
+    clickFile(picker, QStringLiteral("bad.jpg"));
+    QVERIFY(!ui::Forms::loaded<Form7>());
+    QVERIFY(near(pictureColor(mixer()), Qt::blue));
+}
+
+void tst_Picker::rootDirectoryJoinsWithDoubledSeparator()
+{
+    const QByteArray name = "tintorama-picker-" + QByteArray::number(::getpid()) + ".jpg";
+    const QByteArray inRoot = "/" + name;
+    if (!tp::write(inRoot, tp::jpeg(tp::solid({16, 16}, Qt::green))))
+        QSKIP("the root directory is not writable here");
+    struct Remover {
+        QByteArray path;
+        ~Remover() { ::unlink(path.constData()); }
+    } remover{inRoot};
+
+    Form7 &picker = openPicker();
+    openDirectory(picker, QStringLiteral("/"));
+    QCOMPARE(picker.bildefiler->path(), QByteArray("/"));
+    QString joined;
+    connect(picker.Label2, &ui::Label::Change, this, [&] { joined = picker.Label2->caption(); });
+    clickFile(picker, QString::fromLatin1(name));
+    QCOMPARE(joined, QString::fromLatin1("//" + name));
+    QVERIFY(!ui::Forms::loaded<Form7>());
+    QVERIFY(greenish(pictureColor(mixer())));
+}
+
+void tst_Picker::greenPictureShowsBehindTheControls()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.picture("green.jpg", Qt::green));
+    QVERIFY(applyPicture(fixture, "green.jpg"));
+
+    Form1 &m = mixer();
+    const QImage window = m.grab().toImage();
+    auto at = [&](QWidget *in, QPoint p) {
+        return window.pixelColor(in->mapTo(&m, p) * window.devicePixelRatio());
+    };
+    // Free areas: below the sliders, between the swatch and the right edge, the bottom corner.
+    for (const QPoint p : {QPoint(10, 200), QPoint(446, 120), QPoint(440, 265), QPoint(150, 230)})
+        QVERIFY2(greenish(at(m.client(), p)), qPrintable(QStringLiteral("(%1, %2) %3").arg(p.x()).arg(p.y()).arg(at(m.client(), p).name())));
+
+    // The title is transparent: its text stands on the picture.
+    int green = 0;
+    int other = 0;
+    for (int y = 0; y < m.Label7->height(); ++y) {
+        for (int x = 0; x < m.Label7->width(); ++x)
+            (greenish(at(m.Label7, {x, y})) ? green : other) += 1;
+    }
+    QVERIFY2(green > 3 * other, qPrintable(QStringLiteral("%1 green, %2 other").arg(green).arg(other)));
+    QVERIFY2(other > 0, "the title's text is drawn");
+    // An opaque label keeps its own back color over the picture.
+    QVERIFY(!greenish(at(m.Label4, {2, 2})));
+}
+
+QTEST_MAIN(tst_Picker)
+#include "tst_picker.moc"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTreeWidget>
+
+namespace ui {
+
+// A directory list as classic desktop toolkits draw one: the open directories
+// from the root down to the current one, each indented below the one before,
+// then the current directory's subdirectories. A double-click or Enter opens
+// the directory under the cursor and emits Change; a single click only selects.
+// Only the one file-system tree is reachable: there is no drive selector.
+class DirList : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    // Path starts at the process's current working directory.
+    DirList(const QString &name, QWidget *parent);
+
+    // The open directory, as the file system spells it; it ends in a
+    // separator only when it is the root.
+    QByteArray path() const { return m_path; }
+    // Opens the directory and emits Change when it differs from Path. A
+    // directory that cannot be read opens as an empty one.
+    void setPath(const QByteArray &path);
+
+    // The working directory as the file system spells it; never changed here.
+    static QByteArray currentDirectory();
+
+    // The path an entry of the list opens.
+    static QByteArray pathOf(const QTreeWidgetItem *item);
+
+signals:
+    void Change();
+
+private:
+    void fill();
+    void open(QTreeWidgetItem *item);
+
+    QByteArray m_path;
+};
+
+} // namespace ui
