@@ -1,5 +1,459 @@
 #include "ui/mixer/webtools.h"
 
-void attachWebTools(Form1 *)
+#include "ui/mixer/form1.h"
+
+#include "core/colorparse.h"
+#include "core/contrast.h"
+#include "ui/fonts.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int noticeLength = 40;
+constexpr int noticeMilliseconds = 5000;
+
+core::ColorNumber numberOf(const QColor &c)
+{
+    return core::colorNumber(c.red(), c.green(), c.blue());
+}
+
+// What the clipboard held, fit to be shown in one short line: at most 40
+// characters, and every control or format character (a line break, a tab, a
+// direction override) written out as an escape, so the text cannot break or
+// reorder the line around it.
+QString shownText(const QString &text)
+{
+    const QList<uint> chars = text.toUcs4();
+    QString shown;
+    for (qsizetype i = 0; i < chars.size() && i < noticeLength; ++i) {
+        const char32_t c = chars[i];
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Other_Surrogate:
+        case QChar::Other_NotAssigned:
+            if (c == '\n')
+                shown += QStringLiteral("\\n");
+            else if (c == '\r')
+                shown += QStringLiteral("\\r");
+            else if (c == '\t')
+                shown += QStringLiteral("\\t");
+            else if (c > 0xFFFF)
+                shown += QStringLiteral("\\U%1").arg(uint(c), 8, 16, QLatin1Char('0'));
+            else
+                shown += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+            break;
+        default:
+            shown += QString::fromUcs4(&c, 1);
+        }
+    }
+    if (chars.size() > noticeLength)
+        shown += QChar(0x2026);
+    return shown;
+}
+
+class WebTools;
+
+// The title's accessible face: its text as name and, asked for its
+// description, the contrast line as it is at that moment.
+class TitleAccessible : public QAccessibleWidget
+{
+public:
+    TitleAccessible(QLabel *title, WebTools *tools);
+    QString text(QAccessible::Text t) const override;
+
+private:
+    QPointer<WebTools> m_tools;
+};
+
+class WebTools : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WebTools(Form1 *form);
+    ~WebTools() override;
+
+    // The contrast of the title's text against what lies behind it, in words.
+    QString contrastText();
+
+    static WebTools *ofTitle(QObject *title);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // What decides which of the picture's pixels lie under the title's glyphs.
+    struct Scene {
+        qint64 picture = 0;
+        QPoint offset; // the title's corner on the picture, in device pixels
+        QSize size;    // the title's size in device pixels
+        qreal ratio = 0;
+        QString text;
+        QFont font;
+        int alignment = 0;
+        core::ColorNumber back = 0;
+        bool operator==(const Scene &) const = default;
+    };
+
+    void copyWebHex();
+    void copyVbHex();
+    void pasteColor();
+    void updateCopyEnabled();
+    void showNotice(const QString &text);
+    void colorsChanged();
+    double worstOverPicture(core::ColorNumber text);
+    Scene currentScene() const;
+    void scanPicture(const Scene &scene);
+
+    Form1 *m_form;
+    const QObject *m_title;
+    QAction *m_contrast;
+    QAction *m_copy;
+    QAction *m_copyVb;
+    QAction *m_paste;
+    // Top-level popups of their own, so that the window keeps exactly the
+    // children it was designed with.
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QLabel> m_notice;
+    QTimer m_noticeTimer;
+
+    Scene m_scene;
+    // Luminances of the pixels under the title's glyphs, sorted and without
+    // repeats; found once per picture and title, so each text color costs a
+    // binary search.
+    std::vector<double> m_luminances;
+};
+
+std::map<const QObject *, WebTools *> &titles()
+{
+    static std::map<const QObject *, WebTools *> map;
+    return map;
+}
+
+QAccessibleInterface *titleFactory(const QString &, QObject *object)
+{
+    if (WebTools *tools = WebTools::ofTitle(object))
+        return new TitleAccessible(static_cast<QLabel *>(object), tools);
+    return nullptr;
+}
+
+TitleAccessible::TitleAccessible(QLabel *title, WebTools *tools)
+    : QAccessibleWidget(title, QAccessible::StaticText), m_tools(tools)
 {
 }
+
+QString TitleAccessible::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Description && m_tools)
+        return m_tools->contrastText();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+        return static_cast<const QLabel *>(widget())->text();
+    return QAccessibleWidget::text(t);
+}
+
+WebTools::WebTools(Form1 *form)
+    : QObject(form),
+      m_form(form),
+      m_title(form->Label7),
+      m_contrast(new QAction(this)),
+      m_copy(new QAction(QStringLiteral("Copy #RRGGBB"), this)),
+      m_copyVb(new QAction(QStringLiteral("Copy VB hex"), this)),
+      m_paste(new QAction(QStringLiteral("Paste color"), this)),
+      m_menu(std::make_unique<QMenu>())
+{
+    setObjectName(QStringLiteral("webTools"));
+    m_contrast->setObjectName(QStringLiteral("contrastLine"));
+    m_contrast->setEnabled(false);
+    m_copy->setObjectName(QStringLiteral("copyWebHex"));
+    m_copy->setShortcut(QKeySequence::Copy);
+    m_copyVb->setObjectName(QStringLiteral("copyVbHex"));
+    m_paste->setObjectName(QStringLiteral("pasteColor"));
+    m_paste->setShortcut(QKeySequence::Paste);
+    for (QAction *a : {m_copy, m_paste}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        form->addAction(a);
+    }
+    connect(m_copy, &QAction::triggered, this, &WebTools::copyWebHex);
+    connect(m_copyVb, &QAction::triggered, this, &WebTools::copyVbHex);
+    connect(m_paste, &QAction::triggered, this, &WebTools::pasteColor);
+
+    m_menu->setObjectName(QStringLiteral("webToolsMenu"));
+    m_menu->setFont(ui::defaultFont());
+    m_menu->addAction(m_contrast);
+    m_menu->addSeparator();
+    m_menu->addAction(m_copy);
+    m_menu->addAction(m_copyVb);
+    m_menu->addSeparator();
+    m_menu->addAction(m_paste);
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_contrast->setText(contrastText()); });
+
+    // The web hex code is the last thing each mix sets; before the first mix
+    // there is nothing to copy.
+    updateCopyEnabled();
+    connect(form->Label10, &ui::Label::Change, this, &WebTools::updateCopyEnabled);
+
+    m_noticeTimer.setSingleShot(true);
+    connect(&m_noticeTimer, &QTimer::timeout, this, [this] {
+        if (m_notice)
+            m_notice->hide();
+    });
+
+    for (QWidget *w : std::initializer_list<QWidget *>{form->bilde, form->Label8, form->Label10, form->Label7,
+                                                       form->Image1, form})
+        w->installEventFilter(this);
+
+    titles()[m_title] = this;
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(titleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    // Building the window may already have asked for the title's plain face.
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(form->Label7);
+    if (face && !dynamic_cast<TitleAccessible *>(face))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+}
+
+WebTools::~WebTools()
+{
+    titles().erase(m_title);
+}
+
+WebTools *WebTools::ofTitle(QObject *title)
+{
+    const auto it = titles().find(title);
+    return it == titles().end() ? nullptr : it->second;
+}
+
+bool WebTools::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ContextMenu:
+        if (watched == m_form->bilde || watched == m_form->Label8 || watched == m_form->Label10) {
+            m_menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        }
+        break;
+    case QEvent::ToolTip:
+        if (watched == m_form->Label7) {
+            // Worked out now, so that it is as fresh as the moment it is asked for.
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), contrastText(), m_form->Label7);
+            return true;
+        }
+        break;
+    case QEvent::PaletteChange:
+        // The title's text color, or the window's back color.
+        if (watched == m_form->Label7 || watched == m_form)
+            colorsChanged();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (watched == m_form->Image1)
+            colorsChanged();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// Runs inside the mixer's handlers on every slider move, so it computes
+// nothing: it only tells a screen reader, if one listens, that the line is out
+// of date. Qt's tooltip closes at the key press or click that moves a slider.
+void WebTools::colorsChanged()
+{
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(m_form->Label7, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void WebTools::updateCopyEnabled()
+{
+    const bool mixed = !m_form->Label10->caption().isEmpty();
+    m_copy->setEnabled(mixed);
+    m_copyVb->setEnabled(mixed);
+}
+
+void WebTools::copyWebHex()
+{
+    const QString code = m_form->Label10->caption();
+    if (!code.isEmpty())
+        QGuiApplication::clipboard()->setText(QLatin1Char('#') + code);
+}
+
+void WebTools::copyVbHex()
+{
+    const QString code = m_form->Label8->caption();
+    if (!code.isEmpty())
+        QGuiApplication::clipboard()->setText(code);
+}
+
+void WebTools::pasteColor()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    const auto color = core::parseColor(text.toStdString());
+    if (!color) {
+        showNotice(text.isEmpty() ? QStringLiteral("Not a color: the clipboard holds no text")
+                                  : QStringLiteral("Not a color: ") + shownText(text));
+        return;
+    }
+    if (m_notice)
+        m_notice->hide();
+    // As if the user moved each slider: each one's own Change does the rest,
+    // and a slider already at its value stays quiet.
+    m_form->farge->setValue(core::redOf(*color));
+    m_form->farge1->setValue(core::greenOf(*color));
+    m_form->farge2->setValue(core::blueOf(*color));
+}
+
+// A tooltip of its own: Qt's tooltip closes on the release of the V of Ctrl+V,
+// before anyone could read it, and would take clipboard text for markup.
+void WebTools::showNotice(const QString &text)
+{
+    if (!m_notice) {
+        m_notice = std::make_unique<QLabel>(nullptr, Qt::ToolTip);
+        m_notice->setObjectName(QStringLiteral("pasteNotice"));
+        m_notice->setTextFormat(Qt::PlainText);
+        m_notice->setForegroundRole(QPalette::ToolTipText);
+        m_notice->setBackgroundRole(QPalette::ToolTipBase);
+        m_notice->setPalette(QToolTip::palette());
+        m_notice->setFont(QToolTip::font());
+        m_notice->setFrameStyle(QFrame::Box | QFrame::Plain);
+        m_notice->setMargin(3);
+        m_notice->setAutoFillBackground(true);
+    }
+    m_notice->setText(text);
+    m_notice->adjustSize();
+    const QWidget *swatch = m_form->bilde;
+    m_notice->move(swatch->mapToGlobal(QPoint(0, swatch->height() + 2)));
+    m_notice->show();
+    m_notice->raise();
+    m_noticeTimer.start(noticeMilliseconds);
+}
+
+QString WebTools::contrastText()
+{
+    const ui::Label *title = m_form->Label7;
+    const core::ColorNumber text = numberOf(title->foreColor().shown());
+    const bool picture = m_form->Image1->isVisibleTo(m_form) && m_form->Image1->hasPicture();
+    const double ratio = picture ? worstOverPicture(text)
+                                 : core::contrastRatio(text, numberOf(m_form->backColor().shown()));
+    QString line = QString::fromStdString(core::contrastLine(ratio));
+    if (title->foreColor().isSystem())
+        line += QStringLiteral("; the title is in the system's text color until a slider moves");
+    return line;
+}
+
+WebTools::Scene WebTools::currentScene() const
+{
+    const ui::Label *title = m_form->Label7;
+    const ui::Image *image = m_form->Image1;
+    Scene s;
+    s.picture = image->picture().cacheKey();
+    s.ratio = title->devicePixelRatioF();
+    const QPoint corner = title->mapTo(m_form, QPoint()) - image->mapTo(m_form, QPoint());
+    s.offset = QPoint(qRound(corner.x() * s.ratio), qRound(corner.y() * s.ratio));
+    s.size = QSize(qRound(title->width() * s.ratio), qRound(title->height() * s.ratio));
+    s.text = title->text();
+    s.font = title->font();
+    s.alignment = int(title->alignment()) | (title->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    s.back = numberOf(m_form->backColor().shown());
+    return s;
+}
+
+double WebTools::worstOverPicture(core::ColorNumber text)
+{
+    const Scene scene = currentScene();
+    if (!(scene == m_scene)) {
+        scanPicture(scene);
+        m_scene = scene;
+    }
+    if (m_luminances.empty()) // no glyph at all: nothing to read
+        return core::contrastRatio(text, scene.back);
+    // The worst contrast is against the luminance nearest the text's own.
+    const double l = core::relativeLuminance(text);
+    const auto it = std::lower_bound(m_luminances.begin(), m_luminances.end(), l);
+    double worst = 21.0;
+    if (it != m_luminances.end())
+        worst = std::min(worst, core::contrastRatio(l, *it));
+    if (it != m_luminances.begin())
+        worst = std::min(worst, core::contrastRatio(l, *std::prev(it)));
+    return worst;
+}
+
+// Draws the title's text as the title draws itself, into a mask at device
+// pixels, and collects the luminance of the picture under every pixel that a
+// glyph touches, an edge pixel as much as a solid one.
+void WebTools::scanPicture(const Scene &scene)
+{
+    m_luminances.clear();
+    if (scene.size.isEmpty())
+        return;
+    QImage mask(scene.size, QImage::Format_ARGB32_Premultiplied);
+    mask.setDevicePixelRatio(scene.ratio);
+    mask.fill(Qt::transparent);
+    // Without DrawWindowBackground only the glyphs land in the mask.
+    m_form->Label7->render(&mask, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    // The part of the title that lies on the picture; the rest of its glyphs,
+    // if any, stand on the window's back color.
+    const QRect title(scene.offset, scene.size);
+    const QRect onPicture = title & m_form->Image1->picture().rect();
+    const QImage picture = m_form->Image1->picture().copy(onPicture).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inMask = onPicture.translated(-scene.offset);
+
+    std::array<double, 256> linear{};
+    for (int v = 0; v < 256; ++v)
+        linear[v] = core::linearChannel(v);
+    const double backLuminance = core::relativeLuminance(scene.back);
+    for (int y = 0; y < mask.height(); ++y) {
+        const auto *maskLine = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+        for (int x = 0; x < mask.width(); ++x) {
+            if (qAlpha(maskLine[x]) == 0)
+                continue;
+            if (!inMask.contains(x, y)) {
+                m_luminances.push_back(backLuminance);
+                continue;
+            }
+            const QRgb c = picture.pixel(x - inMask.x(), y - inMask.y());
+            // The same sum as core::relativeLuminance, from a table of the channels.
+            m_luminances.push_back(0.2126 * linear[qRed(c)] + 0.7152 * linear[qGreen(c)] +
+                                   0.0722 * linear[qBlue(c)]);
+        }
+    }
+    std::sort(m_luminances.begin(), m_luminances.end());
+    m_luminances.erase(std::unique(m_luminances.begin(), m_luminances.end()), m_luminances.end());
+}
+
+} // namespace
+
+void attachWebTools(Form1 *form)
+{
+    new WebTools(form);
+}
+
+#include "webtools.moc"

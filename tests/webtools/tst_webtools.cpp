@@ -1,0 +1,646 @@
+#include "core/colormodel.h"
+#include "core/contrast.h"
+#include "ui/forms.h"
+#include "ui/mixer/form1.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+
+namespace {
+
+const QString dash = QStringLiteral(" \u2014 ");
+const QString systemNote = QStringLiteral("; the title is in the system's text color until a slider moves");
+
+Form1 *showMixer()
+{
+    Form1 &form = ui::Forms::show<Form1>();
+    if (!QTest::qWaitForWindowActive(&form))
+        return nullptr;
+    return &form;
+}
+
+QClipboard *clipboard()
+{
+    return QGuiApplication::clipboard();
+}
+
+core::ColorNumber numberOf(const QColor &c)
+{
+    return core::colorNumber(c.red(), c.green(), c.blue());
+}
+
+// Moves a slider the way a user does with the keyboard.
+void keyTo(QScrollBar *bar, int value)
+{
+    bar->setFocus();
+    if (value == 255) {
+        QTest::keyClick(bar, Qt::Key_End);
+        return;
+    }
+    if (value == 0) {
+        QTest::keyClick(bar, Qt::Key_Home);
+        return;
+    }
+    while (bar->value() < value)
+        QTest::keyClick(bar, Qt::Key_Right);
+    while (bar->value() > value)
+        QTest::keyClick(bar, Qt::Key_Left);
+}
+
+// A right-click as the window system delivers it, so that Qt makes the
+// context menu event itself. Gives the menu that opened, if any.
+QMenu *rightClick(QWidget *w)
+{
+    QWidget *window = w->window();
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, w->mapTo(window, w->rect().center()));
+    QTest::qWait(0);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+void clickEntry(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->text() == text) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            return;
+        }
+    }
+    QFAIL(qPrintable("no menu entry " + text));
+}
+
+QStringList entries(QMenu *menu)
+{
+    QStringList list;
+    for (QAction *a : menu->actions())
+        list << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return list;
+}
+
+QLabel *notice()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("pasteNotice"))
+            return qobject_cast<QLabel *>(w);
+    }
+    return nullptr;
+}
+
+bool noticeShown()
+{
+    return notice() && notice()->isVisible();
+}
+
+// The title's tooltip as Qt asks for it when the mouse rests on the title.
+QString titleTooltip(Form1 &form)
+{
+    QWidget *title = form.Label7;
+    const QPoint at = title->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, title->mapToGlobal(at));
+    QApplication::sendEvent(title, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+QString titleDescription(Form1 &form)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(form.Label7);
+    return iface ? iface->text(QAccessible::Description) : QString();
+}
+
+// A picture behind the controls, as the picker lays one there.
+void showPicture(Form1 &form, const QImage &picture)
+{
+    form.Image1->setPicture(picture);
+    form.Image1->setVisible(true);
+    form.Label13->setVisible(false);
+    form.Label14->setVisible(false);
+}
+
+struct Readouts {
+    QStringList captions;
+    QList<int> colors;
+    bool operator==(const Readouts &) const = default;
+};
+
+Readouts readouts(Form1 &form)
+{
+    Readouts r;
+    for (ui::Label *l : {form.Label1, form.Label2, form.Label3, form.Label8, form.Label10, form.Label14})
+        r.captions << l->caption();
+    for (ui::Label *l : {form.Label1, form.Label2, form.Label3, form.bilde})
+        r.colors << (l->backColor().isSystem() ? -1 : l->backColor().colorNumber());
+    r.colors << (form.Label7->foreColor().isSystem() ? -1 : form.Label7->foreColor().colorNumber());
+    return r;
+}
+
+} // namespace
+
+class tst_WebTools : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void nothingToCopyBeforeMixing();
+    void copyTheMix_data();
+    void copyTheMix();
+    void pasteMovesSlidersInOrder_data();
+    void pasteMovesSlidersInOrder();
+    void pasteGivesWhatSliderMovesGive();
+    void pasteRejects_data();
+    void pasteRejects();
+    void copyPasteRoundTrip();
+    void contextMenuOnSwatchAndCodes_data();
+    void contextMenuOnSwatchAndCodes();
+    void noContextMenuElsewhere();
+    void contrastOnColorBackground_data();
+    void contrastOnColorBackground();
+    void contrastOfSystemTextColor();
+    void contrastOverHalfBlackHalfWhitePicture_data();
+    void contrastOverHalfBlackHalfWhitePicture();
+    void contrastCountsOnlyPixelsUnderGlyphs();
+};
+
+void tst_WebTools::init()
+{
+    clipboard()->setText(QStringLiteral("untouched"));
+}
+
+void tst_WebTools::cleanup()
+{
+    QToolTip::hideText();
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    ui::Forms::unloadAll();
+}
+
+void tst_WebTools::nothingToCopyBeforeMixing()
+{
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard()->text(), QStringLiteral("untouched"));
+
+    QMenu *menu = rightClick(form->bilde);
+    QVERIFY(menu);
+    const auto actions = menu->actions();
+    QCOMPARE(actions.size(), 6);
+    QVERIFY(!actions[0]->isEnabled()); // the contrast line
+    QVERIFY(!actions[2]->isEnabled());
+    QVERIFY(!actions[3]->isEnabled());
+    QVERIFY(actions[5]->isEnabled());
+    clickEntry(menu, QStringLiteral("Copy #RRGGBB"));
+    clickEntry(menu, QStringLiteral("Copy VB hex"));
+    QCOMPARE(clipboard()->text(), QStringLiteral("untouched"));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    // The first move of a slider makes something to copy.
+    keyTo(form->farge1, 10);
+    QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard()->text(), QStringLiteral("#000A00"));
+}
+
+void tst_WebTools::copyTheMix_data()
+{
+    QTest::addColumn<int>("red");
+    QTest::addColumn<int>("green");
+    QTest::addColumn<int>("blue");
+    QTest::addColumn<QString>("web");
+    QTest::addColumn<QString>("vb");
+
+    QTest::newRow("orange") << 255 << 128 << 0 << "#FF8000" << "80FF";
+    QTest::newRow("pure red, short VB code") << 255 << 0 << 0 << "#FF0000" << "FF";
+    QTest::newRow("pure blue") << 0 << 0 << 255 << "#0000FF" << "FF0000";
+    QTest::newRow("back to black") << 0 << 0 << 0 << "#000000" << "0";
+}
+
+void tst_WebTools::copyTheMix()
+{
+    QFETCH(int, red);
+    QFETCH(int, green);
+    QFETCH(int, blue);
+    QFETCH(QString, web);
+    QFETCH(QString, vb);
+
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    // Every slider moves once, so black comes from a real change too.
+    keyTo(form->farge, 1);
+    keyTo(form->farge, red);
+    keyTo(form->farge1, green);
+    keyTo(form->farge2, blue);
+
+    QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard()->text(), web);
+    QCOMPARE(web, QLatin1Char('#') + form->Label10->caption());
+
+    for (QWidget *w : {static_cast<QWidget *>(form->bilde), static_cast<QWidget *>(form->Label8)}) {
+        clipboard()->setText(QStringLiteral("untouched"));
+        QMenu *menu = rightClick(w);
+        QVERIFY(menu);
+        clickEntry(menu, QStringLiteral("Copy VB hex"));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(clipboard()->text(), vb);
+    }
+    QMenu *menu = rightClick(form->Label10);
+    QVERIFY(menu);
+    clickEntry(menu, QStringLiteral("Copy #RRGGBB"));
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(clipboard()->text(), web);
+    // Copying changed nothing in the window.
+    QCOMPARE(form->Label8->caption(), vb);
+    QCOMPARE(form->farge->value(), red);
+}
+
+void tst_WebTools::pasteMovesSlidersInOrder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("red");
+    QTest::addColumn<int>("green");
+    QTest::addColumn<int>("blue");
+    // Which sliders changed, in the order their Change came.
+    QTest::addColumn<QString>("changes");
+
+    QTest::newRow("#RRGGBB") << "#FF8000" << 255 << 128 << 0 << "rg";
+    QTest::newRow("RRGGBB") << "0a141e" << 10 << 20 << 30 << "rgb";
+    QTest::newRow("#RGB") << "#fff" << 255 << 255 << 255 << "rgb";
+    QTest::newRow("rgb() numbers") << "rgb(1, 2, 3)" << 1 << 2 << 3 << "rgb";
+    QTest::newRow("rgb() percentages") << "rgb(0%, 50%, 100%)" << 0 << 128 << 255 << "gb";
+    QTest::newRow("named color") << "orange" << 255 << 165 << 0 << "rg";
+    QTest::newRow("with a line break") << "  teal\n" << 0 << 128 << 128 << "gb";
+    QTest::newRow("black at start moves nothing") << "#000000" << 0 << 0 << 0 << "";
+}
+
+void tst_WebTools::pasteMovesSlidersInOrder()
+{
+    QFETCH(QString, text);
+    QFETCH(int, red);
+    QFETCH(int, green);
+    QFETCH(int, blue);
+    QFETCH(QString, changes);
+
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    QString order;
+    connect(form->farge, &ui::HScrollBar::Change, form, [&] { order += 'r'; });
+    connect(form->farge1, &ui::HScrollBar::Change, form, [&] { order += 'g'; });
+    connect(form->farge2, &ui::HScrollBar::Change, form, [&] { order += 'b'; });
+    QSignalSpy webCodes(form->Label10, &ui::Label::Change);
+
+    clipboard()->setText(text);
+    QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+
+    QCOMPARE(order, changes);
+    QCOMPARE(form->farge->value(), red);
+    QCOMPARE(form->farge1->value(), green);
+    QCOMPARE(form->farge2->value(), blue);
+    QCOMPARE(webCodes.count(), int(changes.size()));
+    QCOMPARE(clipboard()->text(), text);
+    QVERIFY(!noticeShown());
+    if (changes.isEmpty()) {
+        QCOMPARE(form->Label10->caption(), QString());
+        QVERIFY(form->bilde->backColor().isSystem());
+        return;
+    }
+    const core::ColorNumber c = core::colorNumber(red, green, blue);
+    QCOMPARE(form->bilde->backColor().colorNumber(), c);
+    QCOMPARE(form->Label7->foreColor().colorNumber(), c);
+    QCOMPARE(form->Label8->caption(), QString::fromStdString(core::bgrHex(c)));
+    // A channel readout fills only when its own slider changed.
+    QCOMPARE(form->Label1->caption().isEmpty(), !changes.contains('r'));
+    QCOMPARE(form->Label2->caption().isEmpty(), !changes.contains('g'));
+    QCOMPARE(form->Label3->caption().isEmpty(), !changes.contains('b'));
+}
+
+// A paste is three slider moves: the window ends as the same moves by hand leave it.
+void tst_WebTools::pasteGivesWhatSliderMovesGive()
+{
+    const QList<QList<int>> mixes{{200, 0, 30}, {200, 90, 30}, {0, 90, 255}, {0, 90, 255}, {7, 7, 7}};
+
+    QList<Readouts> pasted;
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    for (const auto &m : mixes) {
+        clipboard()->setText(QStringLiteral("rgb(%1,%2,%3)").arg(m[0]).arg(m[1]).arg(m[2]));
+        QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+        pasted << readouts(*form);
+    }
+    QTest::mouseDClick(form->bilde, Qt::LeftButton);
+    const Readouts afterDoubleClick = readouts(*form);
+    ui::Forms::unloadAll();
+
+    form = showMixer();
+    QVERIFY(form);
+    for (qsizetype i = 0; i < mixes.size(); ++i) {
+        keyTo(form->farge, mixes[i][0]);
+        keyTo(form->farge1, mixes[i][1]);
+        keyTo(form->farge2, mixes[i][2]);
+        QCOMPARE(readouts(*form), pasted[i]);
+    }
+    QTest::mouseDClick(form->bilde, Qt::LeftButton);
+    QCOMPARE(readouts(*form), afterDoubleClick);
+}
+
+void tst_WebTools::pasteRejects_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    const QString forty = QStringLiteral("0123456789").repeated(4);
+    QTest::newRow("a word") << "hello" << "Not a color: hello";
+    QTest::newRow("out of range") << "rgb(256, 0, 0)" << "Not a color: rgb(256, 0, 0)";
+    QTest::newRow("forty characters in full") << forty << "Not a color: " + forty;
+    QTest::newRow("longer text cut at forty") << forty + "x" << "Not a color: " + forty + QChar(0x2026);
+    QTest::newRow("control characters escaped") << "a\tb\r\nc\x01" << "Not a color: a\\tb\\r\\nc\\u0001";
+    QTest::newRow("direction override escaped") << QString::fromUtf8("x\u202Ey") << "Not a color: x\\u202ey";
+    QTest::newRow("cut counts characters, not escapes")
+        << QString(45, QChar('\n')) << "Not a color: " + QStringLiteral("\\n").repeated(40) + QChar(0x2026);
+    QTest::newRow("characters beyond 16 bits") << QString::fromUtf8("\U0001F600 red")
+                                               << QString::fromUtf8("Not a color: \U0001F600 red");
+    QTest::newRow("markup stays text") << "<b>red</b>" << "Not a color: <b>red</b>";
+    QTest::newRow("empty clipboard") << "" << "Not a color: the clipboard holds no text";
+}
+
+void tst_WebTools::pasteRejects()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    keyTo(form->farge, 40);
+    const Readouts before = readouts(*form);
+    QSignalSpy red(form->farge, &ui::HScrollBar::Change);
+    QSignalSpy green(form->farge1, &ui::HScrollBar::Change);
+    QSignalSpy blue(form->farge2, &ui::HScrollBar::Change);
+
+    clipboard()->setText(text);
+    QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+
+    QTRY_VERIFY(noticeShown());
+    QCOMPARE(notice()->text(), shown);
+    QCOMPARE(notice()->textFormat(), Qt::PlainText);
+    // By the swatch: just below it, on its left edge.
+    const QPoint swatchCorner = form->bilde->mapToGlobal(QPoint(0, form->bilde->height()));
+    QVERIFY(std::abs(notice()->pos().x() - swatchCorner.x()) <= 4);
+    QVERIFY(std::abs(notice()->pos().y() - swatchCorner.y()) <= 4);
+    QCOMPARE(red.count() + green.count() + blue.count(), 0);
+    QCOMPARE(readouts(*form), before);
+    QCOMPARE(clipboard()->text(), text);
+
+    // A color pasted afterwards takes the notice away.
+    clipboard()->setText(QStringLiteral("#102030"));
+    QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(!noticeShown());
+    QCOMPARE(form->Label10->caption(), QStringLiteral("102030"));
+}
+
+void tst_WebTools::copyPasteRoundTrip()
+{
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    keyTo(form->farge, 18);
+    keyTo(form->farge1, 52);
+    keyTo(form->farge2, 86);
+    QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard()->text(), QStringLiteral("#123456"));
+    const Readouts mixed = readouts(*form);
+
+    keyTo(form->farge, 255);
+    keyTo(form->farge2, 0);
+    QVERIFY(!(readouts(*form) == mixed));
+    QMenu *menu = rightClick(form->Label8);
+    QVERIFY(menu);
+    clickEntry(menu, QStringLiteral("Paste color"));
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(readouts(*form), mixed);
+
+    // Into a second window life: the code copied from one run pastes into a fresh window.
+    ui::Forms::unloadAll();
+    form = showMixer();
+    QVERIFY(form);
+    QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form->Label10->caption(), QStringLiteral("123456"));
+    QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard()->text(), QStringLiteral("#123456"));
+}
+
+void tst_WebTools::contextMenuOnSwatchAndCodes_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("swatch") << "bilde";
+    QTest::newRow("VB hex code") << "Label8";
+    QTest::newRow("web hex code") << "Label10";
+}
+
+void tst_WebTools::contextMenuOnSwatchAndCodes()
+{
+    QFETCH(QString, control);
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    keyTo(form->farge2, 255);
+    auto *w = form->findChild<QWidget *>(control);
+    QVERIFY(w);
+
+    QMenu *menu = rightClick(w);
+    QVERIFY(menu);
+    const QStringList list = entries(menu);
+    QCOMPARE(list.size(), 6);
+    QVERIFY(list[0].startsWith(QStringLiteral("Contrast ")));
+    QCOMPARE(list.mid(1), (QStringList{"-", "Copy #RRGGBB", "Copy VB hex", "-", "Paste color"}));
+    QVERIFY(!menu->actions()[0]->isEnabled());
+    for (int i : {2, 3, 5})
+        QVERIFY(menu->actions()[i]->isEnabled());
+    // The entry is the title's line, as its tooltip gives it.
+    QCOMPARE(list[0], titleDescription(*form));
+    // The right-click neither moved the window nor counted as a click on the swatch.
+    QVERIFY(!form->Image1->isHidden());
+    QVERIFY(!form->Label14->isVisible());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(clipboard()->text(), QStringLiteral("untouched"));
+}
+
+void tst_WebTools::noContextMenuElsewhere()
+{
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    for (QWidget *w : std::initializer_list<QWidget *>{form->Label7, form->Label9, form->Label1, form->client()}) {
+        QVERIFY2(!rightClick(w), qPrintable(w->objectName()));
+    }
+}
+
+void tst_WebTools::contrastOnColorBackground_data()
+{
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("line");
+
+    const QString aa = QStringLiteral("passes AA for large text (3:1) and AA (4.5:1), fails AAA (7:1)");
+    const QString all = QStringLiteral("passes AA for large text (3:1), AA (4.5:1) and AAA (7:1)");
+    const QString large = QStringLiteral("passes AA for large text (3:1), fails AA (4.5:1) and AAA (7:1)");
+    const QString none = QStringLiteral("fails AA for large text (3:1), AA (4.5:1) and AAA (7:1)");
+    QTest::newRow("black on white") << "#FFFFFF" << "#000000" << "Contrast 21.00:1" + dash + all;
+    QTest::newRow("#767676 on white") << "white" << "#767676" << "Contrast 4.54:1" + dash + aa;
+    QTest::newRow("#777 on white") << "#FFF" << "#777" << "Contrast 4.47:1" + dash + large;
+    QTest::newRow("same as the background") << "#FF8000" << "#FF8000" << "Contrast 1.00:1" + dash + none;
+    QTest::newRow("white on blue") << "#0000FF" << "#FFFFFF" << "Contrast 8.59:1" + dash + all;
+}
+
+void tst_WebTools::contrastOnColorBackground()
+{
+    QFETCH(QString, background);
+    QFETCH(QString, text);
+    QFETCH(QString, line);
+
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    clipboard()->setText(background);
+    QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+    QTest::mouseDClick(form->bilde, Qt::LeftButton);
+    QVERIFY(form->Image1->isHidden());
+    clipboard()->setText(text);
+    QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+
+    QCOMPARE(titleTooltip(*form), line);
+    QCOMPARE(titleDescription(*form), line);
+    QMenu *menu = rightClick(form->bilde);
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().first()->text(), line);
+}
+
+// Before any slider moved the title writes in the system's text color on the
+// system's button face; the line says so and still gives the ratio.
+void tst_WebTools::contrastOfSystemTextColor()
+{
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    const QPalette palette = QGuiApplication::palette();
+    const double ratio = core::contrastRatio(numberOf(palette.color(QPalette::ButtonText)),
+                                             numberOf(palette.color(QPalette::Button)));
+    const QString line = QString::fromStdString(core::contrastLine(ratio)) + systemNote;
+    QCOMPARE(titleTooltip(*form), line);
+    QCOMPARE(titleDescription(*form), line);
+
+    // A double-click before any mix keeps the button face behind the title,
+    // now as a color the window holds.
+    QTest::mouseDClick(form->bilde, Qt::LeftButton);
+    QCOMPARE(titleDescription(*form), line);
+    // The first slider move gives the title a color of its own.
+    keyTo(form->farge, 1);
+    QVERIFY(!titleDescription(*form).endsWith(systemNote));
+}
+
+void tst_WebTools::contrastOverHalfBlackHalfWhitePicture_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("line");
+
+    const QString large = QStringLiteral("passes AA for large text (3:1), fails AA (4.5:1) and AAA (7:1)");
+    const QString none = QStringLiteral("fails AA for large text (3:1), AA (4.5:1) and AAA (7:1)");
+    // Against the white half #767676 gives 4.54:1, against the black 4.62:1.
+    QTest::newRow("mid gray: the white half is worse") << "#767676" << "Contrast 4.54:1" + dash + QStringLiteral("passes AA for large text (3:1) and AA (4.5:1), fails AAA (7:1)");
+    QTest::newRow("#777: the white half is worse") << "#777777" << "Contrast 4.47:1" + dash + large;
+    QTest::newRow("white text: vanishes on the white half") << "white" << "Contrast 1.00:1" + dash + none;
+    QTest::newRow("black text: vanishes on the black half") << "black" << "Contrast 1.00:1" + dash + none;
+}
+
+void tst_WebTools::contrastOverHalfBlackHalfWhitePicture()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, line);
+
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    clipboard()->setText(QStringLiteral("#010101"));
+    QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+    clipboard()->setText(text);
+    QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+
+    // The title lies across the middle of the window: black left, white right.
+    QImage picture(form->Image1->devicePixelSize(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(0, 0, picture.width() / 2, picture.height(), Qt::black);
+    showPicture(*form, picture);
+
+    QCOMPARE(titleTooltip(*form), line);
+    QCOMPARE(titleDescription(*form), line);
+    QMenu *menu = rightClick(form->bilde);
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().first()->text(), line);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+
+    // A double-click puts the picture away: the window's color counts again.
+    QTest::mouseDClick(form->bilde, Qt::LeftButton);
+    QCOMPARE(titleDescription(*form), QStringLiteral("Contrast 1.00:1") + dash +
+                                          QStringLiteral("fails AA for large text (3:1), AA (4.5:1) and AAA (7:1)"));
+}
+
+// Only what lies under the letters counts, not the whole of the title's box:
+// a picture white everywhere but black under the glyphs (and a pixel around
+// them) gives white text its full contrast.
+void tst_WebTools::contrastCountsOnlyPixelsUnderGlyphs()
+{
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    clipboard()->setText(QStringLiteral("#010101"));
+    QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+    clipboard()->setText(QStringLiteral("#000000"));
+    QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+
+    QImage white(form->Image1->devicePixelSize(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    showPicture(*form, white);
+    QCOMPARE(titleDescription(*form).left(16), QStringLiteral("Contrast 21.00:1"));
+
+    // Where the black title is drawn on white, as the window shows it.
+    // The picture covers the client area from its corner, so both count alike.
+    const QImage shown =
+        form->grab(QRect(form->client()->pos(), form->client()->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage glyphs = white;
+    const QRect title = form->Label7->geometry();
+    int inked = 0;
+    for (int y = title.top(); y <= title.bottom(); ++y) {
+        for (int x = title.left(); x <= title.right(); ++x) {
+            if (shown.pixel(x, y) == qRgb(255, 255, 255))
+                continue;
+            ++inked;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    glyphs.setPixel(x + dx, y + dy, qRgb(0, 0, 0));
+        }
+    }
+    QVERIFY(inked > 100);
+    QVERIFY(inked < title.width() * title.height() / 2);
+    showPicture(*form, glyphs);
+
+    clipboard()->setText(QStringLiteral("#FFFFFF"));
+    QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(titleDescription(*form), QStringLiteral("Contrast 21.00:1") + dash +
+                                          QStringLiteral("passes AA for large text (3:1), AA (4.5:1) and AAA (7:1)"));
+    // One white pixel under a letter is enough to make the worst case 1:1.
+    const QPoint firstInk = [&] {
+        for (int y = title.top(); y <= title.bottom(); ++y)
+            for (int x = title.left(); x <= title.right(); ++x)
+                if (shown.pixel(x, y) == qRgb(0, 0, 0))
+                    return QPoint(x, y);
+        return QPoint();
+    }();
+    QVERIFY(!firstInk.isNull());
+    glyphs.setPixel(firstInk, qRgb(255, 255, 255));
+    showPicture(*form, glyphs);
+    QCOMPARE(titleDescription(*form).left(15), QStringLiteral("Contrast 1.00:1"));
+}
+
+QTEST_MAIN(tst_WebTools)
+#include "tst_webtools.moc"
