@@ -18,7 +18,8 @@ fi
 build=$(cd "$1" && pwd)
 bench=$build/bench
 program=$build/app/tintorama
-for f in "$bench/tintorama_bench" "$bench/tintorama_bare_window" "$bench/tintorama_startwatch" "$program"; do
+for f in "$bench/tintorama_bench" "$bench/tintorama_bare_window" "$bench/tintorama_bare_text" \
+    "$bench/tintorama_startwatch" "$program"; do
     if [ ! -x "$f" ]; then
         echo "bench: $f is missing; configure with -DTINTORAMA_BENCH=ON and build first" >&2
         exit 1
@@ -67,7 +68,8 @@ echo "Details go to stderr; medians of the repetitions below."
 rows=$work/rows
 : >"$rows"
 "$bench/tintorama_bench" $mode --benchmark_color=false >>"$rows"
-"$bench/tintorama_startwatch" "$runs" "$settle" "$program" "$bench/tintorama_bare_window" >>"$rows"
+"$bench/tintorama_startwatch" "$runs" "$settle" "$program" "$bench/tintorama_bare_window" \
+    "$bench/tintorama_bare_text" >>"$rows"
 
 echo
 echo "| Measured | Figure | Compared with | Ratio | Goal | Met |"

@@ -7,8 +7,10 @@
 // a background, so that row stays black until the program flushes its first
 // painted frame. Resident memory is read from /proc a moment after that frame.
 //
-// usage: startwatch RUNS SETTLE_MS PROGRAM BARE_PROGRAM
-// Runs both programs RUNS times each, alternating, and prints table rows.
+// usage: startwatch RUNS SETTLE_MS PROGRAM BARE_PROGRAM [BARE_TEXT_PROGRAM]
+// Runs the programs RUNS times each, taking turns, and prints table rows. The
+// third, a bare window with one line of text, shows what the font system's
+// start costs on its own, which an empty window never pays.
 #include "report.h"
 
 #include <xcb/xcb.h>
@@ -131,14 +133,15 @@ double median(std::vector<double> v)
 
 int main(int argc, char *argv[])
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s RUNS SETTLE_MS PROGRAM BARE_PROGRAM\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s RUNS SETTLE_MS PROGRAM BARE_PROGRAM [BARE_TEXT_PROGRAM]\n", argv[0]);
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
     const int settleMs = std::max(0, std::atoi(argv[2]));
-    const char *product = argv[3];
-    const char *bare = argv[4];
+    const int count = argc - 3;
+    const char *const *programs = argv + 3;
+    const char *const names[] = {"program", "bare", "text"};
 
     int screenNumber = 0;
     xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
@@ -153,10 +156,9 @@ int main(int argc, char *argv[])
     xcb_change_window_attributes(c, it.data->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
 
-    std::vector<double> start[2], map[2], rss[2];
-    const char *programs[2] = {product, bare};
+    std::vector<double> start[3], map[3], rss[3];
     for (int r = 0; r < runs; ++r) {
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < count; ++p) {
             const std::optional<Sample> s = runOnce(c, programs[p], settleMs);
             if (!s) {
                 std::fprintf(stderr, "startwatch: %s showed no painted window\n", programs[p]);
@@ -167,7 +169,7 @@ int main(int argc, char *argv[])
             map[p].push_back(s->mapMs);
             rss[p].push_back(s->rssMiB);
             std::fprintf(stderr, "  run %2d %-8s mapped %6.1f ms, painted %6.1f ms, %5.1f MiB\n", r + 1,
-                         p == 0 ? "program" : "bare", s->mapMs, s->startMs, s->rssMiB);
+                         names[p], s->mapMs, s->startMs, s->rssMiB);
         }
     }
     xcb_disconnect(c);
@@ -179,6 +181,11 @@ int main(int argc, char *argv[])
     bench::printRow({"Start-up: exec to first painted frame, median of " + std::to_string(runs),
                      bench::fixed(t, 1) + " ms", "bare Qt window " + bench::fixed(tb, 1) + " ms", t / tb,
                      "<= 1.5 x bare", t <= 1.5 * tb});
+    if (count == 3) {
+        const double tt = median(start[2]);
+        bench::printRow({"Start-up, against a bare window with one line of text", bench::fixed(t, 1) + " ms",
+                         "bare window + text " + bench::fixed(tt, 1) + " ms", t / tt, "(reported)", true});
+    }
     bench::printRow({"Resident memory " + std::to_string(settleMs) + " ms after that frame", bench::fixed(m, 1) + " MiB",
                      "bare Qt window " + bench::fixed(mb, 1) + " MiB", m / mb, "<= 32 MiB", m <= 32});
     return 0;
