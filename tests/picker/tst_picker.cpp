@@ -129,7 +129,8 @@ private slots:
 
     void loadsOnlyWhenShownAndStartsAfresh();
     void fileListFilters();
-    void namesThatAreNotUtf8AreListedAndOpen();
+    void awkwardNamesAreListedAndOpen_data();
+    void awkwardNamesAreListedAndOpen();
     void openingADirectoryRefillsSelectingDoesNot();
     void directoryThatCannotBeReadOpensEmpty();
 
@@ -276,17 +277,30 @@ void tst_Picker::fileListFilters()
     QVERIFY(directoryItem(picker, QStringLiteral("folder.jpg")));
 }
 
-void tst_Picker::namesThatAreNotUtf8AreListedAndOpen()
+void tst_Picker::awkwardNamesAreListedAndOpen_data()
 {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("latin-1 byte") << QByteArray("caf\xE9 au lait.jpg") << false;
+    QTest::newRow("spaces") << QByteArray("  two  spaces .jpg") << true;
+    QTest::newRow("unicode") << QByteArray("bl\xC3\xA5" "b\xC3\xA6r \xE2\x98\x83.gif") << true;
+    QTest::newRow("leading dash") << QByteArray("-rf.jpg") << true;
+    QTest::newRow("newline") << QByteArray("two\nlines.jpg") << true;
+}
+
+void tst_Picker::awkwardNamesAreListedAndOpen()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, utf8);
     Fixture fixture;
     QVERIFY(fixture.isValid());
-    const QByteArray latin1("caf\xE9 au lait.jpg");
-    QVERIFY(fixture.picture(latin1, Qt::green));
+    QVERIFY(fixture.picture(name, Qt::green));
     QDir::setCurrent(QFile::decodeName(fixture.path()));
 
     Form7 &picker = openPicker();
-    const QString shown = ui::displayName(latin1);
-    QVERIFY(shown.contains(QChar(QChar::ReplacementCharacter)));
+    const QString shown = ui::displayName(name);
+    // A name that is not UTF-8 shows a replacement character, yet opens.
+    QCOMPARE(shown.contains(QChar(QChar::ReplacementCharacter)), !utf8);
     QCOMPARE(shownNames(picker), QStringList{shown});
     QPointer<Form7> watched(&picker);
     clickFile(picker, shown);

@@ -54,6 +54,9 @@ private slots:
 
     void hugeDeclarationsAreRefusedBeforeDecoding_data();
     void hugeDeclarationsAreRefusedBeforeDecoding();
+    void budgetAdmitsPhotographs_data();
+    void budgetAdmitsPhotographs();
+    void largeCanvasWithinBudgetLoads();
 };
 
 void tst_PictureLoader::bytesGiveOutcome_data()
@@ -247,6 +250,36 @@ void tst_PictureLoader::hugeDeclarationsAreRefusedBeforeDecoding()
     QVERIFY(bytes.size() < 4096);
     QVERIFY(PictureLoader::decodingCost(PictureLoader::inspect(bytes)) > PictureLoader::memoryBudgetBytes);
     QCOMPARE(PictureLoader::loadBytes(bytes, target).outcome, Outcome::TooLarge);
+}
+
+void tst_PictureLoader::budgetAdmitsPhotographs_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QImage small = tp::solid({16, 16}, Qt::green);
+    // A 24-megapixel camera picture, as cameras and as web tools write it.
+    QTest::newRow("baseline 6000 x 4000") << tp::declaringSize(tp::jpeg(small), {6000, 4000});
+    QTest::newRow("progressive 6000 x 4000")
+        << tp::declaringSize(tp::jpeg(small, {.quality = 90, .progressive = true}), {6000, 4000});
+    QTest::newRow("gif 4000 x 4000") << tp::gif({small}, {.screen = {4000, 4000}});
+}
+
+void tst_PictureLoader::budgetAdmitsPhotographs()
+{
+    QFETCH(QByteArray, bytes);
+    const PictureLoader::Header header = PictureLoader::inspect(bytes);
+    QVERIFY(header.complete);
+    QVERIFY(PictureLoader::decodingCost(header) <= PictureLoader::memoryBudgetBytes);
+}
+
+// Qt's own cap on one image is lower than the budget by default; a GIF canvas
+// between the two must still load rather than count as damaged.
+void tst_PictureLoader::largeCanvasWithinBudgetLoads()
+{
+    const QByteArray bytes = tp::gif({tp::solid({4, 4}, Qt::blue)}, {.screen = {6000, 6000}});
+    QVERIFY(PictureLoader::decodingCost(PictureLoader::inspect(bytes)) > 128 * 1024 * 1024);
+    const PictureLoader::Result result = PictureLoader::loadBytes(bytes, target);
+    QCOMPARE(result.outcome, Outcome::Loaded);
+    QCOMPARE(result.picture.size(), target);
 }
 
 QTEST_GUILESS_MAIN(tst_PictureLoader)
