@@ -2,6 +2,7 @@
 // Each benchmark records its repetitions; the table at the end shows their medians.
 //
 // usage: tintorama_bench [--short] [Google Benchmark flags]
+//        tintorama_bench --write-photo FILE   (the 24-megapixel JPEG alone, for bench/run.sh)
 #include "fixtures.h"
 #include "memory.h"
 #include "report.h"
@@ -47,6 +48,10 @@ public:
 
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && std::strcmp(argv[1], "--write-photo") == 0) {
+        QCoreApplication app(argc, argv);
+        return bench::writeJpeg(QString::fromLocal8Bit(argv[2]), bench::photoLike(6000, 4000), 90, false) ? 0 : 1;
+    }
     bool shortRun = false;
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {

@@ -71,6 +71,66 @@ rows=$work/rows
 "$bench/tintorama_startwatch" "$runs" "$settle" "$program" "$bench/tintorama_bare_window" \
     "$bench/tintorama_bare_text" >>"$rows"
 
+# Resident memory of the real program before and after the 24-megapixel JPEG is
+# applied the way a user does it: File, Set background image, a click on the
+# file's name. The picker opens in the working directory, which holds only that
+# file, so its name is the first entry of the file list.
+# xdotool's --sync search dies on a window that goes away while it looks, so poll.
+find_window() { # title, seconds
+    local found
+    for _ in $(seq $(($2 * 10))); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
+        if [ -n "$found" ]; then
+            echo "$found"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+mib() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+peak_mib() { awk '/^VmHWM:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+picture_memory() {
+    local dir=$work/picture pid wid pw before after peak
+    mkdir -p "$dir"
+    "$bench/tintorama_bench" --write-photo "$dir/photo.jpg"
+    (cd "$dir" && exec "$program") 2>/dev/null &
+    pid=$!
+    wid=$(find_window '^Tintorama$' 20) || true
+    if [ -z "$wid" ]; then
+        kill "$pid" 2>/dev/null || true
+        return 1
+    fi
+    sleep "0.$settle"
+    before=$(mib "$pid")
+    # File sits at the left end of the menu bar; B is Set background image's access key.
+    xdotool mousemove --window "$wid" 15 10 click 1
+    sleep 0.3
+    xdotool key b
+    pw=$(find_window '^Insert background image$' 10) || true
+    if [ -n "$pw" ]; then
+        sleep 0.3
+        # The file list's first entry, 32 + 40 px right and 184 + 8 px down in the picker.
+        xdotool mousemove --window "$pw" 72 192 click 1
+        for _ in $(seq 100); do
+            xdotool search --onlyvisible --name '^Insert background image$' >/dev/null 2>&1 || break
+            sleep 0.1
+        done
+    fi
+    sleep "0.$settle"
+    if [ -n "$pw" ] && ! xdotool search --onlyvisible --name '^Insert background image$' >/dev/null 2>&1; then
+        after=$(mib "$pid")
+        peak=$(peak_mib "$pid")
+        echo "| Resident memory of the program: after start; after the 24-megapixel JPEG is applied (peak) | $before MiB; $after MiB ($peak MiB) | - | - | <= 32 MiB after start | $(awk -v b="$before" 'BEGIN {print (b <= 32 ? "yes" : "**no**")}') |" >>"$rows"
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [ -n "${after:-}" ]
+}
+if ! picture_memory; then
+    echo "bench: the picture could not be applied through the picker under Xvfb; its memory row is missing" >&2
+fi
+
 echo
 echo "| Measured | Figure | Compared with | Ratio | Goal | Met |"
 echo "|---|---|---|---|---|---|"
