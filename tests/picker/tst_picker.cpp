@@ -145,6 +145,7 @@ private slots:
     void failingFileChangesNothingAndRetryWorks();
     void rootDirectoryJoinsWithDoubledSeparator();
     void greenPictureShowsBehindTheControls();
+    void transparentGifShowsTheBackColor();
 
 private:
     Form1 &mixer() { return ui::Forms::get<Form1>(); }
@@ -609,6 +610,29 @@ void tst_Picker::greenPictureShowsBehindTheControls()
     QVERIFY2(other > 0, "the title's text is drawn");
     // An opaque label keeps its own back color over the picture.
     QVERIFY(!greenish(at(m.Label4, {2, 2})));
+}
+
+void tst_Picker::transparentGifShowsTheBackColor()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    // Left half opaque blue; the right half's white is the transparent index.
+    QImage image = tp::halves({32, 32}, Qt::blue, Qt::white).convertToFormat(QImage::Format_Indexed8);
+    const int white = image.colorTable().indexOf(qRgb(255, 255, 255));
+    QVERIFY(white >= 0);
+    QVERIFY(fixture.put("see-through.gif", tp::gif({image}, {.transparentIndex = white})));
+
+    Form1 &m = mixer();
+    m.farge->setFocus();
+    QTest::keyClick(m.farge, Qt::Key_End); // red 255: a red swatch
+    QTest::mouseDClick(m.bilde, Qt::LeftButton);
+    QCOMPARE(m.backColor(), ui::HeldColor::number(0x0000FF));
+    QVERIFY(applyPicture(fixture, "see-through.gif"));
+
+    const QImage window = m.grab().toImage();
+    auto at = [&](QPoint p) { return window.pixelColor(m.client()->mapTo(&m, p) * window.devicePixelRatio()); };
+    QVERIFY2(near(at({10, 200}), Qt::blue), qPrintable(at({10, 200}).name()));
+    QVERIFY2(near(at({446, 200}), Qt::red), qPrintable(at({446, 200}).name()));
 }
 
 QTEST_MAIN(tst_Picker)

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -68,6 +69,25 @@ void Form7::bildefiler_Click()
     Label2->setCaption(ui::pathText(path));
 }
 
+namespace {
+
+// The image control paints every pixel it covers, so the transparent parts of
+// a GIF get the window's back color, which is what they would show. That color
+// cannot change while the picture is shown: only the swatch sets it, and that
+// hides the picture.
+QImage overBackColor(const QImage &picture, ui::HeldColor backColor)
+{
+    if (!picture.hasAlphaChannel())
+        return picture;
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(backColor.shown());
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, picture);
+    return flat;
+}
+
+} // namespace
+
 // Loads first and touches the mixer window only once the picture is in hand,
 // so a file that cannot be shown changes nothing there.
 void Form7::Label2_Change()
@@ -80,7 +100,7 @@ void Form7::Label2_Change()
         return;
     }
     mixer.Image1->setVisible(true);
-    mixer.Image1->setPicture(loaded.picture);
+    mixer.Image1->setPicture(overBackColor(loaded.picture, mixer.backColor()));
     mixer.Label13->setVisible(false);
     mixer.Label14->setVisible(false);
     unload();
