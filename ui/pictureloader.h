@@ -42,8 +42,9 @@ public:
     // What decoding may cost at most. A progressive JPEG keeps every DCT
     // coefficient of the whole picture in memory however small the output.
     static constexpr qint64 memoryBudgetBytes = 256 * 1024 * 1024;
-    // More scans than any encoder writes; each one walks the whole picture again.
-    static constexpr int maxScans = 256;
+    // Far more scans than encoders write (libjpeg's progressive default has 10);
+    // each one walks the whole picture again, so they bound the decoding time.
+    static constexpr int maxScans = 100;
 
     // Reads the file by its name as the file system spells it. Never blocks
     // on a FIFO or device: the file is opened without blocking and must be a

@@ -103,6 +103,14 @@ void tst_PictureLoader::bytesGiveOutcome_data()
     for (int i = 0; i < 16; ++i)
         badHuffman[dht + 5 + i] = char(0xFF);
     QTest::newRow("corrupt huffman table") << badHuffman << Outcome::Damaged << QColor();
+
+    // The last scan repeated until the scans would take far too long to decode.
+    QByteArray manyScans = progressive;
+    const qsizetype lastScan = manyScans.lastIndexOf("\xFF\xDA");
+    const QByteArray scan = manyScans.mid(lastScan, manyScans.size() - 2 - lastScan);
+    for (int i = 0; i < PictureLoader::maxScans; ++i)
+        manyScans.insert(manyScans.size() - 2, scan);
+    QTest::newRow("too many scans") << manyScans << Outcome::Damaged << QColor();
 }
 
 void tst_PictureLoader::bytesGiveOutcome()
