@@ -185,6 +185,8 @@ struct MemoryWatch
     void record(benchmark::State &state) const
     {
         state.counters["peak_added_MiB"] = peakResidentMiB() - before;
+        // What stays live, not what the allocator keeps in hand for later.
+        trimHeap();
         state.counters["kept_MiB"] = residentMiB() - before;
     }
 };
