@@ -97,6 +97,8 @@ void DirList::open(QTreeWidgetItem *item)
     setPath(pathOf(item));
 }
 
+void DirList::drawBranches(QPainter *, const QRect &, const QModelIndex &) const {}
+
 void DirList::fill()
 {
     clear();

@@ -34,6 +34,11 @@ public:
 signals:
     void Change();
 
+protected:
+    // Every directory shown is open or a leaf: no expand or collapse marks,
+    // only the indentation.
+    void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
+
 private:
     void fill();
     void open(QTreeWidgetItem *item);
