@@ -2,7 +2,9 @@
 # Makes the Debian package with cpack, installs it on this machine with apt-get,
 # starts the installed /usr/bin/tintorama as an ordinary user on an X server of
 # its own, leaves it with File, Exit, and removes the package again, also when
-# a step fails. Needs root; exits 77 (skipped) without it.
+# a step fails. Every step is bounded in time, so that the test ends on its own
+# and cleans up before ctest would kill it. Needs root; exits 77 (skipped)
+# without it.
 set -euo pipefail
 
 build=$1
@@ -34,13 +36,15 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# A signal ends the script through the EXIT trap, so the package goes too.
+trap 'exit 1' INT TERM HUP
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
 
-"${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
+timeout 120 "${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack -G DEB failed"; }
 debs=("$work"/"$package"_*.deb)
 [ -f "${debs[0]}" ] || fail "cpack made no .deb"
@@ -57,7 +61,7 @@ scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vE '^\./$|^\./(control
 [ -z "$scripts" ] || fail "the package carries maintainer scripts: $scripts"
 
 we_installed=yes
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive timeout 120 apt-get install -y -qq --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get install failed"; }
 installed || fail "the package is not installed after apt-get install"
 [ -x /usr/bin/tintorama ] || fail "/usr/bin/tintorama is not installed"
@@ -86,9 +90,9 @@ app=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tintorama$' | head -n1) ||
     { cat "$work/app.log"; fail "the mixer window did not appear"; }
 # No window manager runs here, so the window is given the keyboard directly.
-xdotool windowfocus --sync "$window"
+timeout 10 xdotool windowfocus --sync "$window"
 kill -0 "$app" 2>/dev/null || fail "tintorama ended before File, Exit"
-xdotool key --delay 100 alt+f e
+timeout 10 xdotool key --delay 100 alt+f e
 
 for _ in $(seq 300); do
     kill -0 "$app" 2>/dev/null || break
@@ -103,7 +107,7 @@ wait "$app" || status=$?
 app=""
 [ "$status" -eq 0 ] || { cat "$work/app.log"; fail "tintorama exited with status $status"; }
 
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "$package" >"$work/apt.log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive timeout 120 apt-get remove -y -qq "$package" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get remove failed"; }
 ! installed || fail "the package is still installed after apt-get remove"
 [ ! -e /usr/bin/tintorama ] || fail "/usr/bin/tintorama is left after apt-get remove"
