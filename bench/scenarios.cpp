@@ -66,6 +66,18 @@ protected:
 
 enum class Background { StartUp, Color, Picture };
 
+bool makeFixtures();
+
+// The fixtures are made on first use, so that a filtered run makes only what it needs.
+void ensureFixtures()
+{
+    static const bool made = makeFixtures();
+    if (!made) {
+        std::fprintf(stderr, "bench: cannot make the fixtures in %s\n", qPrintable(g_fixtures->path()));
+        std::abort();
+    }
+}
+
 void fail(const char *what)
 {
     std::fprintf(stderr, "bench: %s\n", what);
@@ -140,6 +152,7 @@ Form1 &mixerWith(Background background)
         QTest::mouseDClick(form.bilde, Qt::LeftButton);
         break;
     case Background::Picture:
+        ensureFixtures();
         applyPicture(form, photoName);
         break;
     }
@@ -194,6 +207,7 @@ struct MemoryWatch
 // From the click on the file's name to the picture painted in the mixer window.
 void pictureApply(benchmark::State &state, QString file)
 {
+    ensureFixtures();
     Form1 &mixer = mixerWith(Background::StartUp);
     QListWidgetItem *item = pickerAt(mixer, picturesDir(), file);
     PaintCounter imagePaints;
@@ -209,6 +223,7 @@ void pictureApply(benchmark::State &state, QString file)
 // What the picture would cost the plain way: decoded at full size, then scaled smoothly.
 void fullDecode(benchmark::State &state, QString file)
 {
+    ensureFixtures();
     Form1 &mixer = mixerWith(Background::StartUp);
     const QSize size = mixer.Image1->devicePixelSize();
     const QString path = QDir(picturesDir()).filePath(file);
@@ -229,6 +244,7 @@ void fullDecode(benchmark::State &state, QString file)
 // its own; the longest is the window's worst stall.
 void directoryOpen(benchmark::State &state)
 {
+    ensureFixtures();
     Form1 &mixer = mixerWith(Background::StartUp);
     pickerAt(mixer, picturesDir(), photoName);
     Form7 *picker = ui::Forms::loaded<Form7>();
@@ -269,6 +285,7 @@ bool endsWithNoCase(const char *name, const char *suffix)
 // The floor: one readdir pass over the same directory, picking the names.
 void bareReaddir(benchmark::State &state)
 {
+    ensureFixtures();
     const QByteArray dir = QFile::encodeName(bigDir());
     long found = 0;
     for (auto _ : state) {
@@ -352,11 +369,6 @@ bool registerScenarios(bool shortRun)
     g_fixtures = std::make_unique<QTemporaryDir>();
     if (!g_fixtures->isValid())
         return false;
-
-    if (!makeFixtures()) {
-        std::fprintf(stderr, "bench: cannot make the fixtures in %s\n", qPrintable(g_fixtures->path()));
-        return false;
-    }
 
     const int sliderReps = shortRun ? 5 : 9;
     const double sliderTime = shortRun ? 0.05 : 0.3;

@@ -14,7 +14,7 @@ struct Sample
 };
 using Samples = std::map<std::string, std::vector<Sample>>;
 
-// Makes the fixtures and registers every benchmark; false if a fixture failed.
+// Registers every benchmark; false if there is no room for the fixtures.
 bool registerScenarios(bool shortRun);
 // Prints the table rows; false if a benchmark did not produce its figures.
 bool printTable(const Samples &samples);
