@@ -5,6 +5,7 @@
 #include "hostilefiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <cstdio>
@@ -24,8 +25,12 @@ int main(int argc, char *argv[])
             dir = nullptr, i = argc;
     }
     if (!dir) {
-        std::fprintf(stderr, "usage: tintorama_hostile_files [--regular-only] <existing directory>\n");
+        std::fprintf(stderr, "usage: tintorama_hostile_files [--regular-only] <directory>\n");
         return 2;
+    }
+    if (!QDir().mkpath(QFile::decodeName(dir))) {
+        std::fprintf(stderr, "cannot make the directory %s\n", dir);
+        return 1;
     }
     const QList<hostile::Entry> written = hostile::writeAll(QByteArray(dir), regularOnly);
     std::printf("%lld files written to %s\n", static_cast<long long>(written.size()), dir);

@@ -86,7 +86,7 @@ private slots:
 private:
     // Opens a window by its command, ends it the given way, and closes whatever
     // that ending opened in turn, so that only the mixer window stays shown.
-    void live(Form1 &mixer, const Ending &ending, bool byKeyboard);
+    void live(Form1 &mixer, const Ending &ending, bool byKeyboard, bool followUpByButton);
     QList<Ending> endings(Form1 &mixer);
 };
 
@@ -128,7 +128,7 @@ QList<Ending> tst_Soak::endings(Form1 &mixer)
     return all;
 }
 
-void tst_Soak::live(Form1 &mixer, const Ending &ending, bool byKeyboard)
+void tst_Soak::live(Form1 &mixer, const Ending &ending, bool byKeyboard, bool followUpByButton)
 {
     if (byKeyboard) {
         // The same command through the menu bar: Alt+F, then the item's access key.
@@ -155,8 +155,15 @@ void tst_Soak::live(Form1 &mixer, const Ending &ending, bool byKeyboard)
     } else {
         QVERIFY(window->close());
     }
-    for (QWidget *w : visibleWindowsBut(&mixer))
-        w->close();
+    // A window that this ending opened in turn (a usage page after the language
+    // chooser) ends by its own first button or by its close button, by turns.
+    for (QWidget *w : visibleWindowsBut(&mixer)) {
+        const QList<QPushButton *> buttons = w->findChildren<QPushButton *>();
+        if (followUpByButton && !buttons.isEmpty())
+            QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        else
+            w->close();
+    }
     settle();
     QVERIFY(visibleWindowsBut(&mixer).isEmpty());
 }
@@ -172,10 +179,19 @@ void tst_Soak::windowsOpenAndCloseWithoutResidue()
     const QList<Ending> all = endings(mixer);
     QVERIFY(!all.isEmpty());
     for (const Ending &e : all) {
-        live(mixer, e, false);
+        live(mixer, e, false, false);
+        if (QTest::currentTestFailed())
+            return;
+        live(mixer, e, false, true);
         if (QTest::currentTestFailed())
             return;
     }
+    QStringList described;
+    for (const Ending &e : all) {
+        described.append(e.command->objectName() + u' ' +
+                         (e.button < 0 ? QStringLiteral("close button") : QStringLiteral("button %1").arg(e.button)));
+    }
+    qInfo("soak endings: %s", qPrintable(described.join(QStringLiteral(", "))));
     const qsizetype topLevels = QApplication::topLevelWidgets().size();
     const int loaded = ui::Forms::loadedCount();
     const long before = residentKiB();
@@ -187,7 +203,7 @@ void tst_Soak::windowsOpenAndCloseWithoutResidue()
     while (done < cycles) {
         for (const Ending &e : all) {
             // One life in a hundred goes through the keyboard, which is slower.
-            live(mixer, e, done % 100 == 0);
+            live(mixer, e, done % 100 == 0, done / all.size() % 2 == 1);
             if (QTest::currentTestFailed())
                 return;
             if (++done == cycles / 2)
