@@ -13,13 +13,18 @@ namespace tp = testpictures;
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SEED-DIR SCRATCH-CORPUS-DIR\n", argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s SEED-DIR [EMPTY-DIR...]\n", argv[0]);
         return 2;
     }
     QDir seeds(QString::fromLocal8Bit(argv[1]));
-    if (!seeds.mkpath(QStringLiteral(".")) || !QDir().mkpath(QString::fromLocal8Bit(argv[2])))
+    if (!seeds.mkpath(QStringLiteral(".")))
         return 1;
+    // The scratch corpus and any other directory the run needs.
+    for (int i = 2; i < argc; ++i) {
+        if (!QDir().mkpath(QString::fromLocal8Bit(argv[i])))
+            return 1;
+    }
 
     const QImage halves = tp::halves({16, 12}, Qt::red, Qt::blue);
     const QImage square = tp::solid({8, 8}, Qt::green);
