@@ -208,7 +208,6 @@ void TestAccessibility::readoutsSayWhatTheyShowAndTheirValue()
     QVERIFY2(name.contains(what), qPrintable(name));
     const QString spoken = QStringList{name, iface->text(QAccessible::Value), iface->text(QAccessible::Description)}
                                .join(QLatin1Char(' '));
-    QEXPECT_FAIL("", "issue 8: a readout's accessible name hides the caption it shows", Abort);
     QVERIFY2(spoken.contains(shown), qPrintable(spoken));
 }
 
