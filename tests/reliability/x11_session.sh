@@ -36,7 +36,8 @@ wait_for() {
     shift 2
     local deadline=$((SECONDS + seconds))
     until "$@"; do
-        [ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for $what"
+        # $what may hold a command substitution that tells what is seen instead.
+        [ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for $(eval "echo \"$what\"")"
         sleep 0.1
     done
 }
