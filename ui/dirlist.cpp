@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QStyle>
 
-#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -45,7 +44,7 @@ std::vector<QByteArray> subdirectories(const QByteArray &directory)
             names.emplace_back(entry->d_name);
     }
     ::closedir(dir);
-    std::sort(names.begin(), names.end(), nameLess);
+    sortByName(names);
     return names;
 }
 

@@ -78,7 +78,7 @@ std::vector<QByteArray> FileList::matchingFiles(const QByteArray &directory,
             names.push_back(name);
     }
     ::closedir(dir);
-    std::sort(names.begin(), names.end(), nameLess);
+    sortByName(names);
     return names;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -56,6 +58,24 @@ bool nameLess(const QByteArray &a, const QByteArray &b)
 {
     const int byReading = QString::compare(displayName(a), displayName(b), Qt::CaseInsensitive);
     return byReading != 0 ? byReading < 0 : a < b;
+}
+
+void sortByName(std::vector<QByteArray> &names)
+{
+    struct Keyed {
+        QString shown;
+        QByteArray name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (QByteArray &name : names)
+        keyed.push_back({displayName(name), std::move(name)});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        const int byReading = QString::compare(a.shown, b.shown, Qt::CaseInsensitive);
+        return byReading != 0 ? byReading < 0 : a.name < b.name;
+    });
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = std::move(keyed[i].name);
 }
 
 QString pathText(const QByteArray &path)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace ui {
 
 // File names are kept as the file system gives them, as bytes: a name that is
@@ -13,6 +15,8 @@ QString displayName(const QByteArray &name);
 
 // Orders names by how they read, without regard to letter case.
 bool nameLess(const QByteArray &a, const QByteArray &b);
+// Sorts by nameLess, decoding each name once.
+void sortByName(std::vector<QByteArray> &names);
 
 // A path as text that converts back to the very same bytes: valid UTF-8 reads
 // as itself, and every other byte is carried as one of the lone surrogates
