@@ -28,7 +28,12 @@ done
 
 work=$(mktemp -d)
 xvfb_pid=""
+program_pid=""
 cleanup() {
+    if [ -n "$program_pid" ]; then
+        kill "$program_pid" 2>/dev/null || true
+        wait "$program_pid" 2>/dev/null || true
+    fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
@@ -62,19 +67,18 @@ if [ $short = 1 ]; then
 else
     runs=20 settle=500 mode=""
 fi
+settle_s=$(awk -v ms="$settle" 'BEGIN {print ms / 1000}')
 
 echo "Tintorama benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, $(uname -m)$([ $short = 1 ] && echo ', short run')"
 echo "Details go to stderr; medians of the repetitions below."
 rows=$work/rows
 : >"$rows"
-"$bench/tintorama_bench" $mode --benchmark_color=false >>"$rows"
+# A benchmark that fails or crashes fails the run, after the table of the others.
+status=0
+"$bench/tintorama_bench" $mode --benchmark_color=false >>"$rows" || status=$?
 "$bench/tintorama_startwatch" "$runs" "$settle" "$program" "$bench/tintorama_bare_window" \
-    "$bench/tintorama_bare_text" >>"$rows"
+    "$bench/tintorama_bare_text" >>"$rows" || status=$?
 
-# Resident memory of the real program before and after the 24-megapixel JPEG is
-# applied the way a user does it: File, Set background image, a click on the
-# file's name. The picker opens in the working directory, which holds only that
-# file, so its name is the first entry of the file list.
 # xdotool's --sync search dies on a window that goes away while it looks, so poll.
 find_window() { # title, seconds
     local found
@@ -88,21 +92,22 @@ find_window() { # title, seconds
     done
     return 1
 }
-mib() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+rss_mib() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 peak_mib() { awk '/^VmHWM:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+
+# Resident memory of the real program before and after the 24-megapixel JPEG is
+# applied the way a user does it: File, Set background image, a click on the
+# file's name. The picker opens in the working directory, which holds only that
+# file, so its name is the first entry of the file list.
 picture_memory() {
-    local dir=$work/picture pid wid pw before after peak
+    local dir=$work/picture wid pw before after="" peak
     mkdir -p "$dir"
     "$bench/tintorama_bench" --write-photo "$dir/photo.jpg"
     (cd "$dir" && exec "$program") 2>/dev/null &
-    pid=$!
-    wid=$(find_window '^Tintorama$' 20) || true
-    if [ -z "$wid" ]; then
-        kill "$pid" 2>/dev/null || true
-        return 1
-    fi
-    sleep "0.$settle"
-    before=$(mib "$pid")
+    program_pid=$!
+    wid=$(find_window '^Tintorama$' 20) || return 1
+    sleep "$settle_s"
+    before=$(rss_mib "$program_pid")
     # File sits at the left end of the menu bar; B is Set background image's access key.
     xdotool mousemove --window "$wid" 15 10 click 1
     sleep 0.3
@@ -117,15 +122,16 @@ picture_memory() {
             sleep 0.1
         done
     fi
-    sleep "0.$settle"
+    sleep "$settle_s"
     if [ -n "$pw" ] && ! xdotool search --onlyvisible --name '^Insert background image$' >/dev/null 2>&1; then
-        after=$(mib "$pid")
-        peak=$(peak_mib "$pid")
+        after=$(rss_mib "$program_pid")
+        peak=$(peak_mib "$program_pid")
         echo "| Resident memory of the program: after start; after the 24-megapixel JPEG is applied (peak) | $before MiB; $after MiB ($peak MiB) | - | - | <= 32 MiB after start | $(awk -v b="$before" 'BEGIN {print (b <= 32 ? "yes" : "**no**")}') |" >>"$rows"
     fi
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    [ -n "${after:-}" ]
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=""
+    [ -n "$after" ]
 }
 if ! picture_memory; then
     echo "bench: the picture could not be applied through the picker under Xvfb; its memory row is missing" >&2
@@ -135,3 +141,7 @@ echo
 echo "| Measured | Figure | Compared with | Ratio | Goal | Met |"
 echo "|---|---|---|---|---|---|"
 cat "$rows"
+if [ $status -ne 0 ]; then
+    echo "bench: a benchmark failed (exit status $status); see the messages above" >&2
+fi
+exit $status

@@ -66,23 +66,22 @@ protected:
 
 enum class Background { StartUp, Color, Picture };
 
+// A benchmark that cannot do its step is broken: stop the run loudly.
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "bench: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
 bool makeFixtures();
 
 // The fixtures are made on first use, so that a filtered run makes only what it needs.
 void ensureFixtures()
 {
     static const bool made = makeFixtures();
-    if (!made) {
-        std::fprintf(stderr, "bench: cannot make the fixtures in %s\n", qPrintable(g_fixtures->path()));
-        std::abort();
-    }
-}
-
-void fail(const char *what)
-{
-    std::fprintf(stderr, "bench: %s\n", what);
-    std::fflush(stderr);
-    std::abort();
+    if (!made)
+        fail("cannot make the fixtures");
 }
 
 // Runs the event loop until done() holds; a benchmark that never gets there is broken.
@@ -142,7 +141,7 @@ Form1 &mixerWith(Background background)
     ui::Forms::unloadAll();
     Form1 &form = ui::Forms::show<Form1>();
     if (!QTest::qWaitForWindowExposed(&form))
-        std::fprintf(stderr, "bench: the mixer window was not exposed\n");
+        fail("the mixer window was not exposed");
     switch (background) {
     case Background::StartUp:
         break;
