@@ -108,6 +108,7 @@ QString titleTooltip(Form1 &form)
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+// What a screen reader hears as the title's description.
 QString titleDescription(Form1 &form)
 {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(form.Label7);
@@ -461,7 +462,7 @@ void tst_WebTools::contextMenuOnSwatchAndCodes()
     for (int i : {2, 3, 5})
         QVERIFY(menu->actions()[i]->isEnabled());
     // The entry is the title's line, as its tooltip gives it.
-    QCOMPARE(list[0], titleDescription(*form));
+    QTRY_COMPARE(titleDescription(*form), list[0]);
     // The right-click neither moved the window nor counted as a click on the swatch.
     QVERIFY(!form->Image1->isHidden());
     QVERIFY(!form->Label14->isVisible());
@@ -512,7 +513,7 @@ void tst_WebTools::contrastOnColorBackground()
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
 
     QCOMPARE(titleTooltip(*form), line);
-    QCOMPARE(titleDescription(*form), line);
+    QTRY_COMPARE(titleDescription(*form), line);
     QMenu *menu = rightClick(form->bilde);
     QVERIFY(menu);
     QCOMPARE(menu->actions().first()->text(), line);
@@ -529,15 +530,15 @@ void tst_WebTools::contrastOfSystemTextColor()
                                              numberOf(palette.color(QPalette::Button)));
     const QString line = QString::fromStdString(core::contrastLine(ratio)) + systemNote;
     QCOMPARE(titleTooltip(*form), line);
-    QCOMPARE(titleDescription(*form), line);
+    QTRY_COMPARE(titleDescription(*form), line);
 
     // A double-click before any mix keeps the button face behind the title,
     // now as a color the window holds.
     QTest::mouseDClick(form->bilde, Qt::LeftButton);
-    QCOMPARE(titleDescription(*form), line);
+    QTRY_COMPARE(titleDescription(*form), line);
     // The first slider move gives the title a color of its own.
     keyTo(form->farge, 1);
-    QVERIFY(!titleDescription(*form).endsWith(systemNote));
+    QTRY_VERIFY(!titleDescription(*form).endsWith(systemNote));
 }
 
 void tst_WebTools::contrastOverHalfBlackHalfWhitePicture_data()
@@ -573,7 +574,7 @@ void tst_WebTools::contrastOverHalfBlackHalfWhitePicture()
     showPicture(*form, picture);
 
     QCOMPARE(titleTooltip(*form), line);
-    QCOMPARE(titleDescription(*form), line);
+    QTRY_COMPARE(titleDescription(*form), line);
     QMenu *menu = rightClick(form->bilde);
     QVERIFY(menu);
     QCOMPARE(menu->actions().first()->text(), line);
@@ -582,7 +583,7 @@ void tst_WebTools::contrastOverHalfBlackHalfWhitePicture()
 
     // A double-click puts the picture away: the window's color counts again.
     QTest::mouseDClick(form->bilde, Qt::LeftButton);
-    QCOMPARE(titleDescription(*form), QStringLiteral("Contrast 1.00:1") + dash +
+    QTRY_COMPARE(titleDescription(*form), QStringLiteral("Contrast 1.00:1") + dash +
                                           QStringLiteral("fails AA for large text (3:1), AA (4.5:1) and AAA (7:1)"));
 }
 
@@ -601,7 +602,7 @@ void tst_WebTools::contrastCountsOnlyPixelsUnderGlyphs()
     QImage white(form->Image1->devicePixelSize(), QImage::Format_RGB32);
     white.fill(Qt::white);
     showPicture(*form, white);
-    QCOMPARE(titleDescription(*form).left(16), QStringLiteral("Contrast 21.00:1"));
+    QTRY_COMPARE(titleDescription(*form).left(16), QStringLiteral("Contrast 21.00:1"));
 
     // Where the black title is drawn on white, as the window shows it.
     // The picture covers the client area from its corner, so both count alike.
@@ -626,7 +627,7 @@ void tst_WebTools::contrastCountsOnlyPixelsUnderGlyphs()
 
     clipboard()->setText(QStringLiteral("#FFFFFF"));
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(titleDescription(*form), QStringLiteral("Contrast 21.00:1") + dash +
+    QTRY_COMPARE(titleDescription(*form), QStringLiteral("Contrast 21.00:1") + dash +
                                           QStringLiteral("passes AA for large text (3:1), AA (4.5:1) and AAA (7:1)"));
     // One white pixel under a letter is enough to make the worst case 1:1.
     const QPoint firstInk = [&] {
@@ -639,7 +640,7 @@ void tst_WebTools::contrastCountsOnlyPixelsUnderGlyphs()
     QVERIFY(!firstInk.isNull());
     glyphs.setPixel(firstInk, qRgb(255, 255, 255));
     showPicture(*form, glyphs);
-    QCOMPARE(titleDescription(*form).left(15), QStringLiteral("Contrast 1.00:1"));
+    QTRY_COMPARE(titleDescription(*form).left(15), QStringLiteral("Contrast 1.00:1"));
 }
 
 QTEST_MAIN(tst_WebTools)

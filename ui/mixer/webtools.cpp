@@ -6,8 +6,6 @@
 #include "core/contrast.h"
 #include "ui/fonts.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -15,15 +13,11 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPointer>
 #include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -74,32 +68,12 @@ QString shownText(const QString &text)
     return shown;
 }
 
-class WebTools;
-
-// The title's accessible face: its text as name and, asked for its
-// description, the contrast line as it is at that moment.
-class TitleAccessible : public QAccessibleWidget
-{
-public:
-    TitleAccessible(QLabel *title, WebTools *tools);
-    QString text(QAccessible::Text t) const override;
-
-private:
-    QPointer<WebTools> m_tools;
-};
-
 class WebTools : public QObject
 {
     Q_OBJECT
 
 public:
     explicit WebTools(Form1 *form);
-    ~WebTools() override;
-
-    // The contrast of the title's text against what lies behind it, in words.
-    QString contrastText();
-
-    static WebTools *ofTitle(QObject *title);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -124,12 +98,19 @@ private:
     void updateCopyEnabled();
     void showNotice(const QString &text);
     void colorsChanged();
+    void describeTitle();
+    // The contrast of the title's text against what lies behind it, in words.
+    QString contrastText();
     double worstOverPicture(core::ColorNumber text);
     Scene currentScene() const;
     void scanPicture(const Scene &scene);
 
     Form1 *m_form;
+    // The watched controls, held apart from the window: their events still
+    // come while the window is being taken down, when it is no Form1 any more.
     const QObject *m_title;
+    const QObject *m_image;
+    std::array<const QObject *, 3> m_menuOwners;
     QAction *m_contrast;
     QAction *m_copy;
     QAction *m_copyVb;
@@ -139,6 +120,8 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QLabel> m_notice;
     QTimer m_noticeTimer;
+    QTimer m_describeTimer;
+    qint64 m_paintedPicture = 0;
 
     Scene m_scene;
     // Luminances of the pixels under the title's glyphs, sorted and without
@@ -147,37 +130,12 @@ private:
     std::vector<double> m_luminances;
 };
 
-std::map<const QObject *, WebTools *> &titles()
-{
-    static std::map<const QObject *, WebTools *> map;
-    return map;
-}
-
-QAccessibleInterface *titleFactory(const QString &, QObject *object)
-{
-    if (WebTools *tools = WebTools::ofTitle(object))
-        return new TitleAccessible(static_cast<QLabel *>(object), tools);
-    return nullptr;
-}
-
-TitleAccessible::TitleAccessible(QLabel *title, WebTools *tools)
-    : QAccessibleWidget(title, QAccessible::StaticText), m_tools(tools)
-{
-}
-
-QString TitleAccessible::text(QAccessible::Text t) const
-{
-    if (t == QAccessible::Description && m_tools)
-        return m_tools->contrastText();
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-        return static_cast<const QLabel *>(widget())->text();
-    return QAccessibleWidget::text(t);
-}
-
 WebTools::WebTools(Form1 *form)
     : QObject(form),
       m_form(form),
       m_title(form->Label7),
+      m_image(form->Image1),
+      m_menuOwners{form->bilde, form->Label8, form->Label10},
       m_contrast(new QAction(this)),
       m_copy(new QAction(QStringLiteral("Copy #RRGGBB"), this)),
       m_copyVb(new QAction(QStringLiteral("Copy VB hex"), this)),
@@ -225,54 +183,50 @@ WebTools::WebTools(Form1 *form)
                                                        form->Image1, form})
         w->installEventFilter(this);
 
-    titles()[m_title] = this;
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(titleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
-    // Building the window may already have asked for the title's plain face.
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(form->Label7);
-    if (face && !dynamic_cast<TitleAccessible *>(face))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
-}
-
-WebTools::~WebTools()
-{
-    titles().erase(m_title);
-}
-
-WebTools *WebTools::ofTitle(QObject *title)
-{
-    const auto it = titles().find(title);
-    return it == titles().end() ? nullptr : it->second;
+    // The title's accessible description is kept up to date after each change
+    // of the colors, once the handlers that changed them are done.
+    m_describeTimer.setSingleShot(true);
+    m_describeTimer.setInterval(0);
+    connect(&m_describeTimer, &QTimer::timeout, this, &WebTools::describeTitle);
+    describeTitle();
 }
 
 bool WebTools::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::ContextMenu:
-        if (watched == m_form->bilde || watched == m_form->Label8 || watched == m_form->Label10) {
+        if (std::find(m_menuOwners.begin(), m_menuOwners.end(), watched) != m_menuOwners.end()) {
             m_menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
             return true;
         }
         break;
     case QEvent::ToolTip:
-        if (watched == m_form->Label7) {
+        if (watched == m_title) {
             // Worked out now, so that it is as fresh as the moment it is asked for.
-            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), contrastText(), m_form->Label7);
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), contrastText(),
+                               static_cast<QWidget *>(watched));
             return true;
         }
         break;
     case QEvent::PaletteChange:
         // The title's text color, or the window's back color.
-        if (watched == m_form->Label7 || watched == m_form)
+        if (watched == m_title || watched == parent())
             colorsChanged();
         break;
     case QEvent::Show:
     case QEvent::Hide:
-        if (watched == m_form->Image1)
+        if (watched == m_image)
             colorsChanged();
+        break;
+    case QEvent::Paint:
+        // A new picture is painted before anything else can show it.
+        if (watched == m_image) {
+            const qint64 picture = static_cast<const ui::Image *>(watched)->picture().cacheKey();
+            if (picture != m_paintedPicture) {
+                m_paintedPicture = picture;
+                colorsChanged();
+            }
+        }
         break;
     default:
         break;
@@ -281,14 +235,18 @@ bool WebTools::eventFilter(QObject *watched, QEvent *event)
 }
 
 // Runs inside the mixer's handlers on every slider move, so it computes
-// nothing: it only tells a screen reader, if one listens, that the line is out
-// of date. Qt's tooltip closes at the key press or click that moves a slider.
+// nothing: three slider moves of one paste make one new description, after them.
 void WebTools::colorsChanged()
 {
-    if (QAccessible::isActive()) {
-        QAccessibleEvent changed(m_form->Label7, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&changed);
-    }
+    if (!m_describeTimer.isActive())
+        m_describeTimer.start();
+}
+
+void WebTools::describeTitle()
+{
+    const QString line = contrastText();
+    if (line != m_form->Label7->accessibleDescription())
+        m_form->Label7->setAccessibleDescription(line);
 }
 
 void WebTools::updateCopyEnabled()
