@@ -36,6 +36,7 @@ public:
                 continue;
             bench::Sample s;
             s.seconds = run.real_accumulated_time / double(run.iterations);
+            s.cpuSeconds = run.cpu_accumulated_time / double(run.iterations);
             for (const auto &[name, counter] : run.counters)
                 s.counters[name] = counter.value;
             g_samples[run.run_name.function_name].push_back(s);

@@ -309,15 +309,22 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The median over the repetitions of seconds (counter empty) or of a counter.
+// The median over the repetitions of seconds (counter empty), of CPU seconds
+// (counter "cpu") or of a counter.
 double medianOf(const Samples &samples, const std::string &name, const std::string &counter = {})
 {
     const auto it = samples.find(name);
     if (it == samples.end())
         return -1;
     std::vector<double> v;
-    for (const Sample &s : it->second)
-        v.push_back(counter.empty() ? s.seconds : s.counters.count(counter) ? s.counters.at(counter) : 0);
+    for (const Sample &s : it->second) {
+        if (counter.empty())
+            v.push_back(s.seconds);
+        else if (counter == "cpu")
+            v.push_back(s.cpuSeconds);
+        else
+            v.push_back(s.counters.count(counter) ? s.counters.at(counter) : 0);
+    }
     return median(v);
 }
 
@@ -407,13 +414,19 @@ bool printTable(const Samples &samples)
     const double a = need(medianOf(samples, "slider/start-up background"), "slider/start-up background");
     const double b = need(medianOf(samples, "slider/color background"), "slider/color background");
     const double c = need(medianOf(samples, "slider/picture background"), "slider/picture background");
+    // Wall time is what the user waits; the CPU time beside it leaves out the X server.
+    auto withCpu = [&](double wall, const char *name) {
+        return us(wall) + " (CPU " + us(medianOf(samples, name, "cpu")) + ")";
+    };
     if (a >= 0)
-        printRow({"Slider step + repaint, start-up background", us(a), "", 0, "<= 100 us", a <= 100e-6});
+        printRow({"Slider step + repaint, start-up background", withCpu(a, "slider/start-up background"), "", 0,
+                  "<= 100 us", a <= 100e-6});
     if (b >= 0)
-        printRow({"Slider step + repaint, color background", us(b), "", 0, "<= 100 us", b <= 100e-6});
+        printRow({"Slider step + repaint, color background", withCpu(b, "slider/color background"), "", 0,
+                  "<= 100 us", b <= 100e-6});
     if (a > 0 && c >= 0)
-        printRow({"Slider step + repaint, 6000 x 4000 JPEG background", us(c), "start-up background " + us(a), c / a,
-                  "<= 100 us, <= 1.5 x", c <= 100e-6 && c <= 1.5 * a});
+        printRow({"Slider step + repaint, 6000 x 4000 JPEG background", withCpu(c, "slider/picture background"),
+                  "start-up background " + us(a), c / a, "<= 100 us, <= 1.5 x", c <= 100e-6 && c <= 1.5 * a});
 
     const struct
     {

@@ -10,6 +10,7 @@ namespace bench {
 struct Sample
 {
     double seconds = 0;
+    double cpuSeconds = 0; // of this process's threads; the X server's share is not in it
     std::map<std::string, double> counters;
 };
 using Samples = std::map<std::string, std::vector<Sample>>;
