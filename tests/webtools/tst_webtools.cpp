@@ -609,7 +609,8 @@ void tst_WebTools::contrastCountsOnlyPixelsUnderGlyphs()
     const QImage shown =
         form->grab(QRect(form->client()->pos(), form->client()->size())).toImage().convertToFormat(QImage::Format_RGB32);
     QImage glyphs = white;
-    const QRect title = form->Label7->geometry();
+    const qreal ratio = shown.devicePixelRatio();
+    const QRect title(form->Label7->pos() * ratio, form->Label7->size() * ratio);
     int inked = 0;
     for (int y = title.top(); y <= title.bottom(); ++y) {
         for (int x = title.left(); x <= title.right(); ++x) {
