@@ -31,7 +31,7 @@ cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null || true
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
     if [ -n "$we_installed" ] && installed; then
-        DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "$package" >/dev/null || true
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=100 remove -y -qq "$package" >/dev/null || true
     fi
     rm -rf "$work"
 }
@@ -61,7 +61,7 @@ scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vE '^\./$|^\./(control
 [ -z "$scripts" ] || fail "the package carries maintainer scripts: $scripts"
 
 we_installed=yes
-DEBIAN_FRONTEND=noninteractive timeout 120 apt-get install -y -qq --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive timeout 120 apt-get -o DPkg::Lock::Timeout=100 install -y -qq --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get install failed"; }
 installed || fail "the package is not installed after apt-get install"
 [ -x /usr/bin/tintorama ] || fail "/usr/bin/tintorama is not installed"
@@ -107,7 +107,7 @@ wait "$app" || status=$?
 app=""
 [ "$status" -eq 0 ] || { cat "$work/app.log"; fail "tintorama exited with status $status"; }
 
-DEBIAN_FRONTEND=noninteractive timeout 120 apt-get remove -y -qq "$package" >"$work/apt.log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive timeout 120 apt-get -o DPkg::Lock::Timeout=100 remove -y -qq "$package" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get remove failed"; }
 ! installed || fail "the package is still installed after apt-get remove"
 [ ! -e /usr/bin/tintorama ] || fail "/usr/bin/tintorama is left after apt-get remove"
