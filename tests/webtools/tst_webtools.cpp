@@ -234,7 +234,7 @@ void tst_WebTools::copyTheMix()
 
     Form1 *form = showMixer();
     QVERIFY(form);
-    // Every slider moves once, so black comes from a real change too.
+    // Red moves first, so that black too comes from a real change.
     keyTo(form->farge, 1);
     keyTo(form->farge, red);
     keyTo(form->farge1, green);
@@ -425,7 +425,7 @@ void tst_WebTools::copyPasteRoundTrip()
     QTRY_VERIFY(!QApplication::activePopupWidget());
     QCOMPARE(readouts(*form), mixed);
 
-    // Into a second window life: the code copied from one run pastes into a fresh window.
+    // A fresh window takes the code copied from the one before it.
     ui::Forms::unloadAll();
     form = showMixer();
     QVERIFY(form);
