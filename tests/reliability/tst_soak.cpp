@@ -26,6 +26,13 @@ int countFrom(const char *variable, int built)
     return ok && n > 0 ? n : built;
 }
 
+// AddressSanitizer keeps freed memory in quarantine, so growth says nothing there.
+#ifdef TINTORAMA_SANITIZED
+constexpr const char *memoryNote = " (sanitized build: freed memory stays in quarantine)";
+#else
+constexpr const char *memoryNote = "";
+#endif
+
 long residentKiB()
 {
     std::ifstream statm("/proc/self/statm");
@@ -216,8 +223,8 @@ void tst_Soak::windowsOpenAndCloseWithoutResidue()
     }
     const long after = residentKiB();
     qInfo("soak: %d window open/close cycles over %lld endings; resident memory %ld KiB -> %ld KiB (%+ld KiB), "
-          "%+ld KiB in the second half",
-          done, static_cast<long long>(all.size()), before, after, after - before, after - halfway);
+          "%+ld KiB in the second half%s",
+          done, static_cast<long long>(all.size()), before, after, after - before, after - halfway, memoryNote);
 }
 
 void tst_Soak::sliderChangesWithoutResidue()
@@ -257,8 +264,8 @@ void tst_Soak::sliderChangesWithoutResidue()
     QCOMPARE(mixer.Label1->caption(), QString::number(mixer.farge->value()));
     QCOMPARE(mixer.Label3->caption(), QString::number(mixer.farge2->value()));
     QCOMPARE(QApplication::topLevelWidgets().size(), topLevels);
-    qInfo("soak: %d slider changes; resident memory %ld KiB -> %ld KiB (%+ld KiB)", done, before, after,
-          after - before);
+    qInfo("soak: %d slider changes; resident memory %ld KiB -> %ld KiB (%+ld KiB)%s", done, before, after,
+          after - before, memoryNote);
 }
 
 QTEST_MAIN(tst_Soak)
