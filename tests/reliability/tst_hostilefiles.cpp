@@ -65,9 +65,12 @@ public:
     }
     void disarm()
     {
-        std::lock_guard lock(m_mutex);
-        m_armed = false;
-        ++m_generation;
+        {
+            std::lock_guard lock(m_mutex);
+            m_armed = false;
+            ++m_generation;
+        }
+        m_wake.notify_all();
     }
 
 private:
