@@ -3,7 +3,10 @@
 #include "ui/fonts.h"
 #include "ui/forms.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 
 namespace ui {
 
@@ -31,6 +34,24 @@ void Form::setBackColor(HeldColor color)
 void Form::unload()
 {
     Forms::unload(this);
+}
+
+// As on the platform's dialogs, a button's access key works without Alt too
+// while the focus is on a control that takes no text (such a key reaches the
+// window unhandled).
+void Form::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier && event->key() >= Qt::Key_0 && event->key() <= Qt::Key_Z) {
+        const QKeySequence withAlt(QKeyCombination(Qt::AltModifier, Qt::Key(event->key())));
+        const auto buttons = findChildren<QAbstractButton *>();
+        for (QAbstractButton *b : buttons) {
+            if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == withAlt) {
+                b->animateClick();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form::closeEvent(QCloseEvent *event)

@@ -27,6 +27,7 @@ protected:
     explicit Form(const QString &name);
 
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     HeldColor m_backColor = buttonFace;

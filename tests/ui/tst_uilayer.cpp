@@ -4,6 +4,8 @@
 #include "ui/label.h"
 #include "ui/twips.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -64,6 +66,8 @@ private slots:
 
     void registryLoadsOnceAndUnloadsAfresh();
     void closeButtonUnloads();
+    void accessKeyWithoutAltClicksAButton_data();
+    void accessKeyWithoutAltClicksAButton();
 };
 
 void tst_UiLayer::twipsEdgesMeet_data()
@@ -242,6 +246,44 @@ void tst_UiLayer::closeButtonUnloads()
     QVERIFY(form->close());
     QVERIFY(!ui::Forms::loaded<Sample>());
     QTRY_VERIFY(form.isNull());
+}
+
+void tst_UiLayer::accessKeyWithoutAltClicksAButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("clicked");
+    QTest::newRow("O alone") << int(Qt::Key_O) << int(Qt::NoModifier) << "ok";
+    QTest::newRow("Alt+O") << int(Qt::Key_O) << int(Qt::AltModifier) << "ok";
+    QTest::newRow("N alone") << int(Qt::Key_N) << int(Qt::NoModifier) << "no";
+    QTest::newRow("a letter no button has") << int(Qt::Key_X) << int(Qt::NoModifier) << "";
+    QTest::newRow("Ctrl+O is no access key") << int(Qt::Key_O) << int(Qt::ControlModifier) << "";
+}
+
+void tst_UiLayer::accessKeyWithoutAltClicksAButton()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, clicked);
+    Sample &form = ui::Forms::show<Sample>();
+    QStringList seen;
+    for (const char *caption : {"&OK", "&No"}) {
+        auto *b = new QPushButton(QString::fromLatin1(caption), &form);
+        b->setObjectName(QString::fromLatin1(caption).remove('&').toLower());
+        b->show();
+        connect(b, &QPushButton::clicked, &form, [&seen, b] { seen << b->objectName(); });
+    }
+    form.findChild<QPushButton *>(QStringLiteral("ok"))->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (clicked.isEmpty()) {
+        // An access key presses its button at once and clicks it when the press animation ends.
+        for (QPushButton *b : form.findChildren<QPushButton *>())
+            QVERIFY(!b->isDown());
+        QVERIFY(seen.isEmpty());
+    } else {
+        QTRY_COMPARE(seen, QStringList{clicked});
+    }
 }
 
 QTEST_MAIN(tst_UiLayer)
