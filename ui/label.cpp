@@ -48,8 +48,11 @@ Label::Label(const QString &name, QWidget *parent) : QLabel(parent)
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::NoFocus);
-    setAutoFillBackground(true);
-    applyColors();
+    // The label paints its own background and never uses the palette's.
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_layout.setTextFormat(Qt::PlainText);
+    m_layout.setPerformanceHint(QStaticText::AggressiveCaching);
 }
 
 void Label::setCaption(const QString &caption)
@@ -69,7 +72,9 @@ void Label::setBackColor(HeldColor color)
     if (color == m_backColor)
         return;
     m_backColor = color;
-    applyColors();
+    if (m_backStyle == BackStyle::Opaque)
+        update();
+    emit colorChanged();
 }
 
 void Label::setForeColor(HeldColor color)
@@ -77,13 +82,16 @@ void Label::setForeColor(HeldColor color)
     if (color == m_foreColor)
         return;
     m_foreColor = color;
-    applyColors();
+    if (!text().isEmpty())
+        update();
+    emit colorChanged();
 }
 
 void Label::setBackStyle(BackStyle style)
 {
     m_backStyle = style;
-    setAutoFillBackground(style == BackStyle::Opaque);
+    // Only an opaque label covers every pixel; behind a transparent one Qt paints what lies beneath.
+    setAttribute(Qt::WA_OpaquePaintEvent, style == BackStyle::Opaque);
     update();
 }
 
@@ -94,14 +102,50 @@ void Label::setSingleBorder(bool on)
     update();
 }
 
-void Label::paintEvent(QPaintEvent *event)
+const QStaticText &Label::layout()
 {
-    QLabel::paintEvent(event);
+    const int width = contentsRect().width();
+    if (m_laidOutText != text() || m_laidOutAlignment != alignment() || m_laidOutWidth != width) {
+        m_laidOutText = text();
+        m_laidOutAlignment = alignment();
+        m_laidOutWidth = width;
+        // Lines wrap at word boundaries within the label's width and align within it.
+        QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(QTextOption::WordWrap);
+        m_layout.setTextOption(option);
+        m_layout.setTextWidth(width);
+        m_layout.setText(QString(text()).replace(QLatin1Char('\n'), QChar::LineSeparator));
+    }
+    return m_layout;
+}
+
+void Label::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_laidOutWidth = -1; // lay the caption out again in the new font
+    QLabel::changeEvent(event);
+}
+
+void Label::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (m_backStyle == BackStyle::Opaque)
+        painter.fillRect(rect(), m_backColor.shown());
+    if (!text().isEmpty()) {
+        const QRect area = contentsRect();
+        painter.setClipRect(area);
+        painter.setPen(m_foreColor.shown());
+        painter.drawStaticText(area.topLeft(), layout());
+    }
     if (m_border) {
-        // The border is the window frame's black, whatever the text color.
-        QPainter painter(this);
-        painter.setPen(QPen(Qt::black, 0));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        // The border is the window frame's black, whatever the text color; four
+        // fills cost a fraction of a stroked rectangle.
+        painter.setClipping(false);
+        const QRect r = rect();
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), Qt::black);
+        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), Qt::black);
+        painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), Qt::black);
+        painter.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), Qt::black);
     }
 }
 
@@ -116,14 +160,6 @@ void Label::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         emit DblClick();
     QLabel::mouseDoubleClickEvent(event);
-}
-
-void Label::applyColors()
-{
-    QPalette p = palette();
-    p.setColor(QPalette::Window, m_backColor.shown());
-    p.setColor(QPalette::WindowText, m_foreColor.shown());
-    setPalette(p);
 }
 
 } // namespace ui

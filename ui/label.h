@@ -3,6 +3,7 @@
 #include "ui/heldcolor.h"
 
 #include <QLabel>
+#include <QStaticText>
 
 namespace ui {
 
@@ -36,19 +37,28 @@ public:
 signals:
     void Change();
     void DblClick();
+    // The held back or fore color changed.
+    void colorChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void applyColors();
+    // The caption's line layout, kept until caption, font, alignment or size change:
+    // a slider step repaints labels whose only change is a color.
+    const QStaticText &layout();
 
     HeldColor m_backColor = buttonFace;
     HeldColor m_foreColor = buttonText;
     BackStyle m_backStyle = BackStyle::Opaque;
     bool m_border = false;
+    QStaticText m_layout;
+    QString m_laidOutText;
+    Qt::Alignment m_laidOutAlignment;
+    int m_laidOutWidth = -1;
 };
 
 } // namespace ui

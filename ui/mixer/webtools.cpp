@@ -183,6 +183,8 @@ WebTools::WebTools(Form1 *form)
                                                        form->Image1, form})
         w->installEventFilter(this);
 
+    connect(form->Label7, &ui::Label::colorChanged, this, &WebTools::colorsChanged);
+
     // The title's accessible description is kept up to date after each change
     // of the colors, once the handlers that changed them are done.
     m_describeTimer.setSingleShot(true);
@@ -209,8 +211,8 @@ bool WebTools::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::PaletteChange:
-        // The title's text color, or the window's back color.
-        if (watched == m_title || watched == parent())
+        // The window's back color.
+        if (watched == parent())
             colorsChanged();
         break;
     case QEvent::Show:
