@@ -6,47 +6,14 @@
 #include <QStyle>
 
 #include <cerrno>
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#include <utility>
 
 namespace ui {
 
 namespace {
 
 constexpr int pathRole = Qt::UserRole;
-
-bool isDirectory(const QByteArray &directory, const dirent &entry)
-{
-    if (entry.d_type == DT_DIR)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
-    // A link to a directory opens like one; stat follows it, and a dangling link fails.
-    struct stat status {};
-    return ::stat(childPath(directory, entry.d_name).constData(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// The visible subdirectories, sorted as the user reads them; none when the
-// directory cannot be read.
-std::vector<QByteArray> subdirectories(const QByteArray &directory)
-{
-    std::vector<QByteArray> names;
-    DIR *dir = ::opendir(directory.constData());
-    if (!dir)
-        return names;
-    while (const dirent *entry = ::readdir(dir)) {
-        // Dot-names are the directory itself, its parent, and hidden ones.
-        if (entry->d_name[0] == '.')
-            continue;
-        if (isDirectory(directory, *entry))
-            names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    sortByName(names);
-    return names;
-}
 
 } // namespace
 
@@ -62,7 +29,7 @@ DirList::DirList(const QString &name, QWidget *parent) : QTreeWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { open(item); });
     m_path = currentDirectory();
-    fill();
+    fill(scanDirectory(m_path));
 }
 
 QByteArray DirList::currentDirectory()
@@ -86,9 +53,18 @@ void DirList::setPath(const QByteArray &path)
 {
     if (path.isEmpty() || path == m_path)
         return;
+    const DirectoryScan scan = scanDirectory(path);
     m_path = path;
-    fill();
+    fill(scan);
+    const DirectoryScan *outer = std::exchange(m_opening, &scan);
     emit Change();
+    m_opening = outer;
+}
+
+const DirectoryScan *DirList::scanned() const
+{
+    // A handler that opened yet another directory leaves the outer reading stale.
+    return m_opening && m_opening->directory == m_path ? m_opening : nullptr;
 }
 
 void DirList::open(QTreeWidgetItem *item)
@@ -98,7 +74,7 @@ void DirList::open(QTreeWidgetItem *item)
 
 void DirList::drawBranches(QPainter *, const QRect &, const QModelIndex &) const {}
 
-void DirList::fill()
+void DirList::fill(const DirectoryScan &scan)
 {
     clear();
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -118,11 +94,15 @@ void DirList::fill()
         item->setIcon(0, openIcon);
         open = item;
     }
-    for (const QByteArray &name : subdirectories(m_path)) {
-        auto *item = new QTreeWidgetItem(open, QStringList(displayName(name)));
-        item->setData(0, pathRole, childPath(m_path, name));
+    // The subdirectories go in as one change of the model.
+    QList<QTreeWidgetItem *> children;
+    for (const ShownName &entry : sortedByName(scan.subdirectories)) {
+        auto *item = new QTreeWidgetItem(QStringList(entry.shown));
+        item->setData(0, pathRole, childPath(m_path, entry.name));
         item->setIcon(0, closedIcon);
+        children.append(item);
     }
+    open->addChildren(children);
     expandAll();
     setCurrentItem(open);
     scrollToItem(open);

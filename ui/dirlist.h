@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/filenames.h"
+
 #include <QByteArray>
 #include <QTreeWidget>
 
@@ -31,6 +33,11 @@ public:
     // The path an entry of the list opens.
     static QByteArray pathOf(const QTreeWidgetItem *item);
 
+    // While Change runs: the reading of the directory just opened, so that a
+    // file list can show its files without reading it a second time.
+    // Nothing outside that, so no reading outlives the opening it was made for.
+    const DirectoryScan *scanned() const;
+
 signals:
     void Change();
 
@@ -40,10 +47,11 @@ protected:
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
 
 private:
-    void fill();
+    void fill(const DirectoryScan &scan);
     void open(QTreeWidgetItem *item);
 
     QByteArray m_path;
+    const DirectoryScan *m_opening = nullptr;
 };
 
 } // namespace ui

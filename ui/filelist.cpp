@@ -1,11 +1,8 @@
 #include "ui/filelist.h"
 
 #include "ui/dirlist.h"
-#include "ui/filenames.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace ui {
 
@@ -13,18 +10,53 @@ namespace {
 
 constexpr int nameRole = Qt::UserRole;
 
-bool isRegularFile(const QByteArray &directory, const dirent &entry)
+char asciiLower(char c)
 {
-    if (entry.d_type == DT_REG)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
-    // stat follows a link and never opens anything, so a FIFO cannot block here.
-    struct stat status {};
-    return ::stat(childPath(directory, entry.d_name).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether the rest of a wildcard after its leading "*" can be matched on the
+// bytes: plain ASCII that holds no wildcard characters, and no letter that
+// has a case partner outside ASCII (the Kelvin sign is a capital k, the long s
+// a small s), so that ASCII case folding agrees with Unicode's.
+bool isPlainSuffix(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u > 0x20 && u < 0x7F && !QStringView(u"*?[]\\/kKsS").contains(c);
+    });
 }
 
 } // namespace
+
+NamePattern::NamePattern(const QString &wildcard)
+{
+    const QString rest = wildcard.mid(1);
+    if (wildcard.startsWith(QLatin1Char('*')) && isPlainSuffix(rest)) {
+        m_bySuffix = true;
+        m_suffix = rest.toLatin1().toLower();
+    } else {
+        m_expression = QRegularExpression(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                          QRegularExpression::CaseInsensitiveOption);
+    }
+}
+
+bool NamePattern::matches(const char *name, std::size_t length) const
+{
+    if (!m_bySuffix)
+        return m_expression.match(displayName(QByteArray(name, static_cast<qsizetype>(length)))).hasMatch();
+    // ASCII bytes are never part of a longer UTF-8 sequence, so the name's
+    // last bytes match exactly when its last characters do.
+    const auto n = static_cast<std::size_t>(m_suffix.size());
+    if (length < n)
+        return false;
+    const char *tail = name + (length - n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (asciiLower(tail[i]) != m_suffix[static_cast<qsizetype>(i)])
+            return false;
+    }
+    return true;
+}
 
 FileList::FileList(const QString &name, QWidget *parent) : QListWidget(parent)
 {
@@ -41,53 +73,53 @@ void FileList::setPattern(const QString &pattern)
 {
     m_pattern = pattern;
     m_patterns.clear();
-    for (const QString &part : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        m_patterns.emplace_back(QRegularExpression::wildcardToRegularExpression(part.trimmed()),
-                                QRegularExpression::CaseInsensitiveOption);
-    }
-    fill();
+    for (const QString &part : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        m_patterns.emplace_back(part.trimmed());
+    fill(scanDirectory(m_path));
 }
 
 void FileList::setPath(const QByteArray &path)
 {
-    m_path = path;
-    fill();
+    fill(scanDirectory(path));
+}
+
+void FileList::setPath(const DirectoryScan &scan)
+{
+    fill(scan);
 }
 
 QByteArray FileList::fileName() const
 {
     const QList<QListWidgetItem *> selected = selectedItems();
-    return selected.isEmpty() ? QByteArray() : selected.first()->data(nameRole).toByteArray();
+    if (selected.isEmpty())
+        return QByteArray();
+    const QVariant name = selected.first()->data(nameRole);
+    return name.isValid() ? name.toByteArray() : selected.first()->text().toUtf8();
 }
 
-std::vector<QByteArray> FileList::matchingFiles(const QByteArray &directory,
-                                                const std::vector<QRegularExpression> &patterns)
+void FileList::fill(const DirectoryScan &scan)
 {
-    std::vector<QByteArray> names;
-    DIR *dir = ::opendir(directory.constData());
-    if (!dir)
-        return names;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.')
-            continue; // hidden, as a desktop file list hides them
-        const QByteArray name(entry->d_name);
-        const QString shown = displayName(name);
-        const bool matches = std::any_of(patterns.begin(), patterns.end(),
-                                         [&](const QRegularExpression &p) { return p.match(shown).hasMatch(); });
-        if (matches && isRegularFile(directory, *entry))
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    sortByName(names);
-    return names;
-}
+    m_path = scan.directory;
+    std::vector<QByteArray> matching;
+    scan.forEachFile([&](const char *name, std::size_t length) {
+        if (std::any_of(m_patterns.begin(), m_patterns.end(),
+                        [&](const NamePattern &p) { return p.matches(name, length); }))
+            matching.emplace_back(name, static_cast<qsizetype>(length));
+    });
+    const std::vector<ShownName> sorted = sortedByName(std::move(matching));
 
-void FileList::fill()
-{
+    // All rows go in as one change of the model, not one change per row.
+    QStringList shown;
+    shown.reserve(static_cast<qsizetype>(sorted.size()));
+    for (const ShownName &entry : sorted)
+        shown.append(entry.shown);
     clear();
-    for (const QByteArray &name : matchingFiles(m_path, m_patterns)) {
-        auto *item = new QListWidgetItem(displayName(name), this);
-        item->setData(nameRole, name);
+    addItems(shown);
+    // A row whose text gives back its name needs nothing more; the others
+    // carry the name as the file system gave it.
+    for (std::size_t row = 0; row < sorted.size(); ++row) {
+        if (!sorted[row].plain)
+            item(static_cast<int>(row))->setData(nameRole, sorted[row].name);
     }
 }
 

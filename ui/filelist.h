@@ -1,12 +1,32 @@
 #pragma once
 
+#include "ui/filenames.h"
+
 #include <QByteArray>
 #include <QListWidget>
 #include <QRegularExpression>
 
+#include <cstddef>
 #include <vector>
 
 namespace ui {
+
+// One wildcard of a file list's Pattern, matched against a name's bytes
+// without regard to letter case, as the name reads.
+class NamePattern
+{
+public:
+    explicit NamePattern(const QString &wildcard);
+    bool matches(const char *name, std::size_t length) const;
+
+private:
+    // "*" followed by plain ASCII, as in "*.jpg", is matched on the bytes
+    // without decoding the name; any other wildcard goes through a regular
+    // expression on the text.
+    bool m_bySuffix = false;
+    QByteArray m_suffix; // in lower case
+    QRegularExpression m_expression;
+};
 
 // A file list: the names of a directory's regular files that match Pattern.
 // Only regular files and links to them are listed, never directories, FIFOs,
@@ -28,23 +48,22 @@ public:
     // The listed directory; setting it lists that directory afresh.
     QByteArray path() const { return m_path; }
     void setPath(const QByteArray &path);
+    // Lists the scanned directory, which becomes Path, from that reading
+    // instead of reading it again.
+    void setPath(const DirectoryScan &scan);
 
     // The selected name without its directory; empty when none is selected.
     QByteArray fileName() const;
-
-    // The names the list shows, in order.
-    static std::vector<QByteArray> matchingFiles(const QByteArray &directory,
-                                                 const std::vector<QRegularExpression> &patterns);
 
 signals:
     void Click();
 
 private:
-    void fill();
+    void fill(const DirectoryScan &scan);
     void selectionMoved();
 
     QString m_pattern;
-    std::vector<QRegularExpression> m_patterns;
+    std::vector<NamePattern> m_patterns;
     QByteArray m_path;
 };
 

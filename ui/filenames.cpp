@@ -3,6 +3,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace ui {
 
@@ -54,28 +57,109 @@ QString displayName(const QByteArray &name)
     return QFile::decodeName(name);
 }
 
-bool nameLess(const QByteArray &a, const QByteArray &b)
+namespace {
+
+bool isAscii(const QByteArray &bytes)
 {
-    const int byReading = QString::compare(displayName(a), displayName(b), Qt::CaseInsensitive);
-    return byReading != 0 ? byReading < 0 : a < b;
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-void sortByName(std::vector<QByteArray> &names)
+char asciiLower(char c)
 {
-    struct Keyed {
-        QString shown;
-        QByteArray name;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(names.size());
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A name ready to sort: the case folding done once, so that every comparison
+// of the sort is a plain comparison of code units.
+struct Keyed {
+    QString key;
+    ShownName entry;
+};
+
+// Most names are plain ASCII, which reads as itself and folds letter by
+// letter; only the others need the full decoding and case folding.
+Keyed keyed(QByteArray name)
+{
+    if (!isAscii(name)) {
+        QString shown = displayName(name);
+        const bool plain = shown.toUtf8() == name;
+        QString key = shown.toCaseFolded();
+        return {std::move(key), {std::move(name), std::move(shown), plain}};
+    }
+    QString shown = QString::fromLatin1(name);
+    QString key;
+    if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        key = shown; // shares the text's storage
+    } else {
+        key = QString(name.size(), Qt::Uninitialized);
+        QChar *out = key.data();
+        for (const char c : name)
+            *out++ = QLatin1Char(asciiLower(c));
+    }
+    return {std::move(key), {std::move(name), std::move(shown), true}};
+}
+
+bool keyedLess(const Keyed &a, const Keyed &b)
+{
+    const int byReading = QString::compare(a.key, b.key, Qt::CaseSensitive);
+    return byReading != 0 ? byReading < 0 : a.entry.name < b.entry.name;
+}
+
+} // namespace
+
+bool nameLess(const QByteArray &a, const QByteArray &b)
+{
+    return keyedLess(keyed(a), keyed(b));
+}
+
+std::vector<ShownName> sortedByName(std::vector<QByteArray> names)
+{
+    std::vector<Keyed> keyedNames;
+    keyedNames.reserve(names.size());
     for (QByteArray &name : names)
-        keyed.push_back({displayName(name), std::move(name)});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        const int byReading = QString::compare(a.shown, b.shown, Qt::CaseInsensitive);
-        return byReading != 0 ? byReading < 0 : a.name < b.name;
-    });
-    for (std::size_t i = 0; i < names.size(); ++i)
-        names[i] = std::move(keyed[i].name);
+        keyedNames.push_back(keyed(std::move(name)));
+    std::sort(keyedNames.begin(), keyedNames.end(), keyedLess);
+    std::vector<ShownName> sorted;
+    sorted.reserve(keyedNames.size());
+    for (Keyed &k : keyedNames)
+        sorted.push_back(std::move(k.entry));
+    return sorted;
+}
+
+DirectoryScan scanDirectory(const QByteArray &directory)
+{
+    DirectoryScan scan;
+    scan.directory = directory;
+    DIR *dir = ::opendir(directory.constData());
+    if (!dir)
+        return scan;
+    const int fd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.')
+            continue; // the directory itself, its parent, and hidden ones
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            // Only links and file systems that give no type cost a stat. It
+            // follows a link and never opens anything, so a FIFO cannot block
+            // here; a dangling link fails and counts as nothing.
+            struct stat status {};
+            if (::fstatat(fd, name, &status, 0) != 0)
+                type = DT_UNKNOWN;
+            else if (S_ISDIR(status.st_mode))
+                type = DT_DIR;
+            else if (S_ISREG(status.st_mode))
+                type = DT_REG;
+            else
+                type = DT_UNKNOWN;
+        }
+        if (type == DT_DIR)
+            scan.subdirectories.emplace_back(name);
+        else if (type == DT_REG)
+            scan.files.append(name, std::strlen(name) + 1);
+    }
+    ::closedir(dir);
+    return scan;
 }
 
 QString pathText(const QByteArray &path)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -13,10 +15,45 @@ namespace ui {
 // The name as the user reads it; bytes that are not UTF-8 show as U+FFFD.
 QString displayName(const QByteArray &name);
 
-// Orders names by how they read, without regard to letter case.
+// Orders names by how they read, without regard to letter case; names that
+// read alike are ordered by their bytes.
 bool nameLess(const QByteArray &a, const QByteArray &b);
-// Sorts by nameLess, decoding each name once.
-void sortByName(std::vector<QByteArray> &names);
+
+// A name with the text that the user reads.
+struct ShownName {
+    QByteArray name;
+    QString shown;
+    // Whether the text converts back to the very name, as any valid UTF-8 does.
+    bool plain;
+};
+// The names in nameLess order, each decoded once.
+std::vector<ShownName> sortedByName(std::vector<QByteArray> names);
+
+// One reading of a directory, the visible entries sorted by kind: what the
+// directory list and the file list show. Dot-names (the directory itself, its
+// parent and hidden entries) are left out; links count as what they lead to,
+// and dangling ones as nothing. A directory that cannot be read gives nothing.
+struct DirectoryScan {
+    QByteArray directory;
+    std::vector<QByteArray> subdirectories; // unsorted
+    // Regular files, unsorted, packed: each name followed by a NUL, which no
+    // name holds. A big directory holds far more names than a list shows, and
+    // one buffer is what keeps reading them cheap.
+    std::string files;
+
+    template <class Visit>
+    void forEachFile(Visit visit) const
+    {
+        const char *name = files.data();
+        const char *const end = name + files.size();
+        while (name < end) {
+            const std::size_t length = std::strlen(name);
+            visit(name, length);
+            name += length + 1;
+        }
+    }
+};
+DirectoryScan scanDirectory(const QByteArray &directory);
 
 // A path as text that converts back to the very same bytes: valid UTF-8 reads
 // as itself, and every other byte is carried as one of the lone surrogates

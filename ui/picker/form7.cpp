@@ -59,7 +59,12 @@ Form7::Form7() : ui::Form(QStringLiteral("Form7"))
 
 void Form7::Dir1_Change()
 {
-    bildefiler->setPath(Dir1->path());
+    // Dir1 has just read the directory it opened: the file list lists its
+    // files from that reading, so a big directory is read once, not twice.
+    if (const ui::DirectoryScan *scan = Dir1->scanned())
+        bildefiler->setPath(*scan);
+    else
+        bildefiler->setPath(Dir1->path());
 }
 
 void Form7::bildefiler_Click()
