@@ -1,6 +1,14 @@
+#include "ui/filelist.h"
 #include "ui/filenames.h"
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class tst_FileNames : public QObject
 {
@@ -10,6 +18,10 @@ private slots:
     void pathTextKeepsEveryByte_data();
     void pathTextKeepsEveryByte();
     void namesSortAsTheyRead();
+    void sortedNamesKeepTheirBytes();
+    void patternMatchesAsTheNameReads_data();
+    void patternMatchesAsTheNameReads();
+    void scanSortsEntriesByKind();
 };
 
 void tst_FileNames::pathTextKeepsEveryByte_data()
@@ -47,6 +59,107 @@ void tst_FileNames::namesSortAsTheyRead()
     QVERIFY(!ui::nameLess("banana.jpg", "Apple.jpg"));
     // Names that read alike still have an order, so the list is stable.
     QVERIFY(ui::nameLess("A.jpg", "a.jpg") != ui::nameLess("a.jpg", "A.jpg"));
+}
+
+void tst_FileNames::sortedNamesKeepTheirBytes()
+{
+    const std::vector<QByteArray> names{"b.jpg", "a.JPG", "B.jpg", "A.jpg", "\xC3\x84rger.jpg", "caf\xE9.jpg",
+                                        "Zebra.gif", "caf\xC3\xA9.jpg", "_x.jpg", "10.jpg", "9.jpg"};
+    const std::vector<ui::ShownName> sorted = ui::sortedByName(names);
+    QStringList shown;
+    std::vector<QByteArray> bytes;
+    for (const ui::ShownName &entry : sorted) {
+        shown << entry.shown;
+        bytes.push_back(entry.name);
+        QCOMPARE(entry.shown, ui::displayName(entry.name));
+        // Only the name that is not UTF-8 cannot be had back from its text.
+        QCOMPARE(entry.plain, entry.name != QByteArray("caf\xE9.jpg"));
+    }
+    // Capitals and small letters alike, the bytes ordering those that read
+    // alike; digits and "_" by their codes; letters outside ASCII after "z".
+    QCOMPARE(shown, (QStringList{u"10.jpg"_qs, u"9.jpg"_qs, u"_x.jpg"_qs, u"A.jpg"_qs, u"a.JPG"_qs, u"B.jpg"_qs,
+                                 u"b.jpg"_qs, u"caf\u00E9.jpg"_qs, u"caf\uFFFD.jpg"_qs, u"Zebra.gif"_qs,
+                                 u"\u00C4rger.jpg"_qs}));
+    // The sort and the pairwise order are one and the same.
+    std::vector<QByteArray> byLess = names;
+    std::sort(byLess.begin(), byLess.end(), ui::nameLess);
+    QCOMPARE(bytes, byLess);
+}
+
+void tst_FileNames::patternMatchesAsTheNameReads_data()
+{
+    QTest::addColumn<QString>("wildcard");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("small letters") << "*.jpg" << QByteArray("a.jpg") << true;
+    QTest::newRow("capitals") << "*.gif" << QByteArray("A.GIF") << true;
+    QTest::newRow("mixed case") << "*.gif" << QByteArray("x.gIf") << true;
+    QTest::newRow("nothing before the suffix") << "*.jpg" << QByteArray(".jpg") << true;
+    QTest::newRow("longer suffix") << "*.jpg" << QByteArray("a.jpeg") << false;
+    QTest::newRow("suffix inside") << "*.jpg" << QByteArray("a.jpg.txt") << false;
+    QTest::newRow("shorter than the suffix") << "*.jpg" << QByteArray("jpg") << false;
+    QTest::newRow("no dot") << "*.jpg" << QByteArray("ajpg") << false;
+    QTest::newRow("latin-1 before the suffix") << "*.jpg" << QByteArray("caf\xE9.JPG") << true;
+    QTest::newRow("cut-off sequence before it") << "*.gif" << QByteArray("x\xE2\x98.gif") << true;
+    QTest::newRow("letter outside ASCII in it") << "*.jpg" << QByteArray("a.jp\xC4\x9F") << false;
+    QTest::newRow("kelvin sign reads as a k") << "*.k" << QByteArray("a.\xE2\x84\xAA") << true;
+    QTest::newRow("long s reads as an s") << "*.s" << QByteArray("a.\xC5\xBF") << true;
+    QTest::newRow("star alone") << "*" << QByteArray("anything") << true;
+    QTest::newRow("star dot star") << "*.*" << QByteArray("a.b") << true;
+    QTest::newRow("star dot star, no dot") << "*.*" << QByteArray("ab") << false;
+    QTest::newRow("question mark") << "photo?.jpg" << QByteArray("PHOTO1.JPG") << true;
+    QTest::newRow("set") << "*.[jg]*" << QByteArray("a.Gif") << true;
+    QTest::newRow("no wildcard") << "a.jpg" << QByteArray("A.JPG") << true;
+    QTest::newRow("no wildcard, longer name") << "a.jpg" << QByteArray("ba.jpg") << false;
+}
+
+void tst_FileNames::patternMatchesAsTheNameReads()
+{
+    QFETCH(QString, wildcard);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, matches);
+    QCOMPARE(ui::NamePattern(wildcard).matches(name.constData(), static_cast<std::size_t>(name.size())), matches);
+    // Whether or not it takes the bytes' short way, the pattern agrees with the
+    // wildcard matched against the text.
+    const QRegularExpression text(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                  QRegularExpression::CaseInsensitiveOption);
+    QCOMPARE(text.match(ui::displayName(name)).hasMatch(), matches);
+}
+
+void tst_FileNames::scanSortsEntriesByKind()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.path());
+    const auto at = [&](const char *name) { return ui::childPath(path, name); };
+    for (const char *name : {"file.jpg", "caf\xE9.gif", ".hidden.jpg"}) {
+        const int fd = ::open(at(name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY2(fd >= 0, name);
+        ::close(fd);
+    }
+    for (const char *name : {"folder", ".secret"})
+        QCOMPARE(::mkdir(at(name).constData(), 0755), 0);
+    QCOMPARE(::mkfifo(at("pipe.jpg").constData(), 0600), 0);
+    QCOMPARE(::symlink("file.jpg", at("tofile.jpg").constData()), 0);
+    QCOMPARE(::symlink("folder", at("tofolder").constData()), 0);
+    QCOMPARE(::symlink("nowhere", at("dangling.jpg").constData()), 0);
+    QCOMPARE(::symlink("/dev/null", at("device.jpg").constData()), 0);
+
+    const ui::DirectoryScan scan = ui::scanDirectory(path);
+    QCOMPARE(scan.directory, path);
+    std::vector<QByteArray> subdirectories = scan.subdirectories;
+    std::sort(subdirectories.begin(), subdirectories.end());
+    QCOMPARE(subdirectories, (std::vector<QByteArray>{"folder", "tofolder"}));
+    std::vector<QByteArray> files;
+    scan.forEachFile([&](const char *name, std::size_t length) {
+        files.emplace_back(name, static_cast<qsizetype>(length));
+    });
+    std::sort(files.begin(), files.end());
+    QCOMPARE(files, (std::vector<QByteArray>{"caf\xE9.gif", "file.jpg", "tofile.jpg"}));
+
+    const ui::DirectoryScan gone = ui::scanDirectory(path + "/missing");
+    QVERIFY(gone.subdirectories.empty());
+    QVERIFY(gone.files.empty());
 }
 
 QTEST_APPLESS_MAIN(tst_FileNames)

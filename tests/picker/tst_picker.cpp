@@ -132,6 +132,7 @@ private slots:
     void awkwardNamesAreListedAndOpen_data();
     void awkwardNamesAreListedAndOpen();
     void openingADirectoryRefillsSelectingDoesNot();
+    void reopenedDirectoryIsReadAfresh();
     void directoryThatCannotBeReadOpensEmpty();
 
     void clickAppliesAndUnloads();
@@ -353,6 +354,31 @@ void tst_Picker::openingADirectoryRefillsSelectingDoesNot()
     QCOMPARE(picker.Dir1->path(), fixture.path());
     QCOMPARE(shownNames(picker), QStringList{QStringLiteral("top.gif")});
     QCOMPARE(QDir::currentPath(), QFile::decodeName(fixture.path()));
+}
+
+void tst_Picker::reopenedDirectoryIsReadAfresh()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.directory("alpha"));
+    QVERIFY(fixture.picture("alpha/a.jpg", Qt::red));
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+
+    Form7 &picker = openPicker();
+    openDirectory(picker, QStringLiteral("alpha"));
+    QCOMPARE(shownNames(picker), QStringList{QStringLiteral("a.jpg")});
+    QVERIFY(!directoryItem(picker, QStringLiteral("later")));
+
+    // Both lists come from one reading of the directory as it is opened, and
+    // no reading is kept for the next time.
+    QVERIFY(fixture.picture("alpha/B.gif", Qt::red));
+    QVERIFY(fixture.directory("alpha/later"));
+    openDirectory(picker, QDir(QFile::decodeName(fixture.path())).dirName());
+    QCOMPARE(picker.Dir1->path(), fixture.path());
+    QCOMPARE(shownNames(picker), QStringList());
+    openDirectory(picker, QStringLiteral("alpha"));
+    QCOMPARE(shownNames(picker), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("B.gif")}));
+    QVERIFY(directoryItem(picker, QStringLiteral("later")));
 }
 
 void tst_Picker::directoryThatCannotBeReadOpensEmpty()
