@@ -28,6 +28,8 @@ DirList::DirList(const QString &name, QWidget *parent) : QTreeWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { open(item); });
+    m_openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    m_closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
     m_path = currentDirectory();
     fill(scanDirectory(m_path));
 }
@@ -77,13 +79,11 @@ void DirList::drawBranches(QPainter *, const QRect &, const QModelIndex &) const
 void DirList::fill(const DirectoryScan &scan)
 {
     clear();
-    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
 
     // The chain of open directories, the root first.
     QTreeWidgetItem *open = new QTreeWidgetItem(this, QStringList(QStringLiteral("/")));
     open->setData(0, pathRole, QByteArrayLiteral("/"));
-    open->setIcon(0, openIcon);
+    open->setIcon(0, m_openIcon);
     QByteArray walked;
     for (const QByteArray &part : m_path.split('/')) {
         if (part.isEmpty())
@@ -91,7 +91,7 @@ void DirList::fill(const DirectoryScan &scan)
         walked += '/' + part;
         auto *item = new QTreeWidgetItem(open, QStringList(displayName(part)));
         item->setData(0, pathRole, walked);
-        item->setIcon(0, openIcon);
+        item->setIcon(0, m_openIcon);
         open = item;
     }
     // The subdirectories go in as one change of the model.
@@ -99,7 +99,7 @@ void DirList::fill(const DirectoryScan &scan)
     for (const ShownName &entry : sortedByName(scan.subdirectories)) {
         auto *item = new QTreeWidgetItem(QStringList(entry.shown));
         item->setData(0, pathRole, childPath(m_path, entry.name));
-        item->setIcon(0, closedIcon);
+        item->setIcon(0, m_closedIcon);
         children.append(item);
     }
     open->addChildren(children);

@@ -52,6 +52,10 @@ private:
 
     QByteArray m_path;
     const DirectoryScan *m_opening = nullptr;
+    // The style looks its icons up in the icon theme, on disk, each time it
+    // is asked: once per list is enough.
+    QIcon m_openIcon;
+    QIcon m_closedIcon;
 };
 
 } // namespace ui

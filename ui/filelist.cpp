@@ -50,8 +50,9 @@ bool NamePattern::matches(const char *name, std::size_t length) const
     const auto n = static_cast<std::size_t>(m_suffix.size());
     if (length < n)
         return false;
+    // From the end, where names differ most: ".txt" fails ".jpg" at once.
     const char *tail = name + (length - n);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = n; i-- > 0;) {
         if (asciiLower(tail[i]) != m_suffix[static_cast<qsizetype>(i)])
             return false;
     }

@@ -69,60 +69,81 @@ char asciiLower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// A name ready to sort: the case folding done once, so that every comparison
-// of the sort is a plain comparison of code units.
-struct Keyed {
-    QString key;
-    ShownName entry;
-};
-
-// Most names are plain ASCII, which reads as itself and folds letter by
-// letter; only the others need the full decoding and case folding.
-Keyed keyed(QByteArray name)
+// The sort key of a name: its text case-folded, as UTF-8, whose bytes order
+// as the characters do. An ASCII name folds letter by letter and reads as
+// itself; only the others need the full decoding and case folding.
+void appendKey(std::string &keys, const QByteArray &name, bool ascii)
 {
-    if (!isAscii(name)) {
-        QString shown = displayName(name);
-        const bool plain = shown.toUtf8() == name;
-        QString key = shown.toCaseFolded();
-        return {std::move(key), {std::move(name), std::move(shown), plain}};
-    }
-    QString shown = QString::fromLatin1(name);
-    QString key;
-    if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-        key = shown; // shares the text's storage
-    } else {
-        key = QString(name.size(), Qt::Uninitialized);
-        QChar *out = key.data();
+    if (ascii) {
         for (const char c : name)
-            *out++ = QLatin1Char(asciiLower(c));
+            keys.push_back(asciiLower(c));
+    } else {
+        const QByteArray folded = displayName(name).toCaseFolded().toUtf8();
+        keys.append(folded.constData(), static_cast<std::size_t>(folded.size()));
     }
-    return {std::move(key), {std::move(name), std::move(shown), true}};
 }
 
-bool keyedLess(const Keyed &a, const Keyed &b)
+// Where one name's key lies in the shared buffer of keys: every comparison of
+// the sort is then one memcmp, and no key needs an allocation of its own.
+struct KeySpan {
+    std::size_t offset;
+    std::size_t length;
+};
+
+int compareKeys(const std::string &keys, KeySpan a, KeySpan b)
 {
-    const int byReading = QString::compare(a.key, b.key, Qt::CaseSensitive);
-    return byReading != 0 ? byReading < 0 : a.entry.name < b.entry.name;
+    const int byReading = std::memcmp(keys.data() + a.offset, keys.data() + b.offset, std::min(a.length, b.length));
+    if (byReading != 0)
+        return byReading;
+    return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
 }
 
 } // namespace
 
 bool nameLess(const QByteArray &a, const QByteArray &b)
 {
-    return keyedLess(keyed(a), keyed(b));
+    std::string keys;
+    appendKey(keys, a, isAscii(a));
+    const KeySpan keyA{0, keys.size()};
+    appendKey(keys, b, isAscii(b));
+    const KeySpan keyB{keyA.length, keys.size() - keyA.length};
+    const int byReading = compareKeys(keys, keyA, keyB);
+    return byReading != 0 ? byReading < 0 : a < b;
 }
 
 std::vector<ShownName> sortedByName(std::vector<QByteArray> names)
 {
-    std::vector<Keyed> keyedNames;
-    keyedNames.reserve(names.size());
-    for (QByteArray &name : names)
-        keyedNames.push_back(keyed(std::move(name)));
-    std::sort(keyedNames.begin(), keyedNames.end(), keyedLess);
+    std::string keys;
+    std::vector<KeySpan> spans;
+    std::vector<bool> ascii;
+    std::vector<std::size_t> order;
+    spans.reserve(names.size());
+    ascii.reserve(names.size());
+    order.reserve(names.size());
+    for (const QByteArray &name : names) {
+        ascii.push_back(isAscii(name));
+        const std::size_t offset = keys.size();
+        appendKey(keys, name, ascii.back());
+        spans.push_back({offset, keys.size() - offset});
+        order.push_back(order.size());
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int byReading = compareKeys(keys, spans[a], spans[b]);
+        return byReading != 0 ? byReading < 0 : names[a] < names[b];
+    });
+
     std::vector<ShownName> sorted;
-    sorted.reserve(keyedNames.size());
-    for (Keyed &k : keyedNames)
-        sorted.push_back(std::move(k.entry));
+    sorted.reserve(names.size());
+    for (const std::size_t i : order) {
+        if (ascii[i]) {
+            QString shown = QString::fromLatin1(names[i]);
+            sorted.push_back({std::move(names[i]), std::move(shown), true});
+        } else {
+            QString shown = displayName(names[i]);
+            const bool plain = shown.toUtf8() == names[i];
+            sorted.push_back({std::move(names[i]), std::move(shown), plain});
+        }
+    }
     return sorted;
 }
 

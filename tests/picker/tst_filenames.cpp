@@ -2,6 +2,7 @@
 #include "ui/filenames.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,6 +133,8 @@ void tst_FileNames::scanSortsEntriesByKind()
     QVERIFY(dir.isValid());
     const QByteArray path = QFile::encodeName(dir.path());
     const auto at = [&](const char *name) { return ui::childPath(path, name); };
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    const auto removeLatin1 = qScopeGuard([&] { ::unlink(at("caf\xE9.gif").constData()); });
     for (const char *name : {"file.jpg", "caf\xE9.gif", ".hidden.jpg"}) {
         const int fd = ::open(at(name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         QVERIFY2(fd >= 0, name);
