@@ -96,9 +96,10 @@ void DirList::fill(const DirectoryScan &scan)
     }
     // The subdirectories go in as one change of the model.
     QList<QTreeWidgetItem *> children;
-    for (const ShownName &entry : sortedByName(scan.subdirectories)) {
-        auto *item = new QTreeWidgetItem(QStringList(entry.shown));
-        item->setData(0, pathRole, childPath(m_path, entry.name));
+    const std::vector<QByteArrayView> names(scan.subdirectories.begin(), scan.subdirectories.end());
+    for (const std::size_t i : nameOrder(names)) {
+        auto *item = new QTreeWidgetItem(QStringList(shownName(names[i]).shown));
+        item->setData(0, pathRole, childPath(m_path, scan.subdirectories[i]));
         item->setIcon(0, m_closedIcon);
         children.append(item);
     }

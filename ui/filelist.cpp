@@ -3,6 +3,7 @@
 #include "ui/dirlist.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -41,19 +42,19 @@ NamePattern::NamePattern(const QString &wildcard)
     }
 }
 
-bool NamePattern::matches(const char *name, std::size_t length) const
+bool NamePattern::matches(QByteArrayView name) const
 {
     if (!m_bySuffix)
-        return m_expression.match(displayName(QByteArray(name, static_cast<qsizetype>(length)))).hasMatch();
+        return m_expression.match(shownName(name).shown).hasMatch();
     // ASCII bytes are never part of a longer UTF-8 sequence, so the name's
     // last bytes match exactly when its last characters do.
-    const auto n = static_cast<std::size_t>(m_suffix.size());
-    if (length < n)
+    const qsizetype n = m_suffix.size();
+    if (name.size() < n)
         return false;
     // From the end, where names differ most: ".txt" fails ".jpg" at once.
-    const char *tail = name + (length - n);
-    for (std::size_t i = n; i-- > 0;) {
-        if (asciiLower(tail[i]) != m_suffix[static_cast<qsizetype>(i)])
+    const char *tail = name.data() + (name.size() - n);
+    for (qsizetype i = n; i-- > 0;) {
+        if (asciiLower(tail[i]) != m_suffix[i])
             return false;
     }
     return true;
@@ -101,27 +102,28 @@ QByteArray FileList::fileName() const
 void FileList::fill(const DirectoryScan &scan)
 {
     m_path = scan.directory;
-    std::vector<QByteArray> matching;
-    scan.forEachFile([&](const char *name, std::size_t length) {
-        if (std::any_of(m_patterns.begin(), m_patterns.end(),
-                        [&](const NamePattern &p) { return p.matches(name, length); }))
-            matching.emplace_back(name, static_cast<qsizetype>(length));
+    std::vector<QByteArrayView> matching;
+    scan.forEachFile([&](QByteArrayView name) {
+        if (std::any_of(m_patterns.begin(), m_patterns.end(), [&](const NamePattern &p) { return p.matches(name); }))
+            matching.push_back(name);
     });
-    const std::vector<ShownName> sorted = sortedByName(std::move(matching));
 
-    // All rows go in as one change of the model, not one change per row.
     QStringList shown;
-    shown.reserve(static_cast<qsizetype>(sorted.size()));
-    for (const ShownName &entry : sorted)
-        shown.append(entry.shown);
-    clear();
-    addItems(shown);
+    shown.reserve(static_cast<qsizetype>(matching.size()));
     // A row whose text gives back its name needs nothing more; the others
     // carry the name as the file system gave it.
-    for (std::size_t row = 0; row < sorted.size(); ++row) {
-        if (!sorted[row].plain)
-            item(static_cast<int>(row))->setData(nameRole, sorted[row].name);
+    std::vector<std::pair<int, QByteArray>> carried;
+    for (const std::size_t i : nameOrder(matching)) {
+        ShownName entry = shownName(matching[i]);
+        if (!entry.plain)
+            carried.emplace_back(static_cast<int>(shown.size()), matching[i].toByteArray());
+        shown.append(std::move(entry.shown));
     }
+    // All rows go in as one change of the model, not one change per row.
+    clear();
+    addItems(shown);
+    for (const auto &[row, name] : carried)
+        item(row)->setData(nameRole, name);
 }
 
 void FileList::selectionMoved()

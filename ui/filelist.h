@@ -17,7 +17,7 @@ class NamePattern
 {
 public:
     explicit NamePattern(const QString &wildcard);
-    bool matches(const char *name, std::size_t length) const;
+    bool matches(QByteArrayView name) const;
 
 private:
     // "*" followed by plain ASCII, as in "*.jpg", is matched on the bytes

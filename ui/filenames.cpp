@@ -59,7 +59,7 @@ QString displayName(const QByteArray &name)
 
 namespace {
 
-bool isAscii(const QByteArray &bytes)
+bool isAscii(QByteArrayView bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -70,15 +70,15 @@ char asciiLower(char c)
 }
 
 // The sort key of a name: its text case-folded, as UTF-8, whose bytes order
-// as the characters do. An ASCII name folds letter by letter and reads as
-// itself; only the others need the full decoding and case folding.
-void appendKey(std::string &keys, const QByteArray &name, bool ascii)
+// as the characters do. An ASCII name folds letter by letter; only the others
+// need the full decoding and case folding.
+void appendKey(std::string &keys, QByteArrayView name)
 {
-    if (ascii) {
+    if (isAscii(name)) {
         for (const char c : name)
             keys.push_back(asciiLower(c));
     } else {
-        const QByteArray folded = displayName(name).toCaseFolded().toUtf8();
+        const QByteArray folded = QString::fromLocal8Bit(name).toCaseFolded().toUtf8();
         keys.append(folded.constData(), static_cast<std::size_t>(folded.size()));
     }
 }
@@ -100,30 +100,37 @@ int compareKeys(const std::string &keys, KeySpan a, KeySpan b)
 
 } // namespace
 
+ShownName shownName(QByteArrayView name)
+{
+    // Most names are ASCII, which reads as itself.
+    if (isAscii(name))
+        return {QString::fromLatin1(name), true};
+    QString shown = QString::fromLocal8Bit(name);
+    const bool plain = shown.toUtf8() == name;
+    return {std::move(shown), plain};
+}
+
 bool nameLess(const QByteArray &a, const QByteArray &b)
 {
     std::string keys;
-    appendKey(keys, a, isAscii(a));
+    appendKey(keys, a);
     const KeySpan keyA{0, keys.size()};
-    appendKey(keys, b, isAscii(b));
+    appendKey(keys, b);
     const KeySpan keyB{keyA.length, keys.size() - keyA.length};
     const int byReading = compareKeys(keys, keyA, keyB);
     return byReading != 0 ? byReading < 0 : a < b;
 }
 
-std::vector<ShownName> sortedByName(std::vector<QByteArray> names)
+std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names)
 {
     std::string keys;
     std::vector<KeySpan> spans;
-    std::vector<bool> ascii;
     std::vector<std::size_t> order;
     spans.reserve(names.size());
-    ascii.reserve(names.size());
     order.reserve(names.size());
-    for (const QByteArray &name : names) {
-        ascii.push_back(isAscii(name));
+    for (const QByteArrayView name : names) {
         const std::size_t offset = keys.size();
-        appendKey(keys, name, ascii.back());
+        appendKey(keys, name);
         spans.push_back({offset, keys.size() - offset});
         order.push_back(order.size());
     }
@@ -131,20 +138,7 @@ std::vector<ShownName> sortedByName(std::vector<QByteArray> names)
         const int byReading = compareKeys(keys, spans[a], spans[b]);
         return byReading != 0 ? byReading < 0 : names[a] < names[b];
     });
-
-    std::vector<ShownName> sorted;
-    sorted.reserve(names.size());
-    for (const std::size_t i : order) {
-        if (ascii[i]) {
-            QString shown = QString::fromLatin1(names[i]);
-            sorted.push_back({std::move(names[i]), std::move(shown), true});
-        } else {
-            QString shown = displayName(names[i]);
-            const bool plain = shown.toUtf8() == names[i];
-            sorted.push_back({std::move(names[i]), std::move(shown), plain});
-        }
-    }
-    return sorted;
+    return order;
 }
 
 DirectoryScan scanDirectory(const QByteArray &directory)

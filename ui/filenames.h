@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,15 +21,16 @@ QString displayName(const QByteArray &name);
 // read alike are ordered by their bytes.
 bool nameLess(const QByteArray &a, const QByteArray &b);
 
-// A name with the text that the user reads.
+// The name as the user reads it, and whether that text converts back to the
+// very name, as any valid UTF-8 does.
 struct ShownName {
-    QByteArray name;
     QString shown;
-    // Whether the text converts back to the very name, as any valid UTF-8 does.
     bool plain;
 };
-// The names in nameLess order, each decoded once.
-std::vector<ShownName> sortedByName(std::vector<QByteArray> names);
+ShownName shownName(QByteArrayView name);
+
+// The order in which names are listed: indexes into names, by nameLess.
+std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names);
 
 // One reading of a directory, the visible entries sorted by kind: what the
 // directory list and the file list show. Dot-names (the directory itself, its
@@ -47,8 +50,8 @@ struct DirectoryScan {
         const char *name = files.data();
         const char *const end = name + files.size();
         while (name < end) {
-            const std::size_t length = std::strlen(name);
-            visit(name, length);
+            const auto length = static_cast<qsizetype>(std::strlen(name));
+            visit(QByteArrayView(name, length));
             name += length + 1;
         }
     }

@@ -66,15 +66,16 @@ void tst_FileNames::sortedNamesKeepTheirBytes()
 {
     const std::vector<QByteArray> names{"b.jpg", "a.JPG", "B.jpg", "A.jpg", "\xC3\x84rger.jpg", "caf\xE9.jpg",
                                         "Zebra.gif", "caf\xC3\xA9.jpg", "_x.jpg", "10.jpg", "9.jpg"};
-    const std::vector<ui::ShownName> sorted = ui::sortedByName(names);
+    const std::vector<QByteArrayView> views(names.begin(), names.end());
     QStringList shown;
-    std::vector<QByteArray> bytes;
-    for (const ui::ShownName &entry : sorted) {
+    std::vector<QByteArray> sorted;
+    for (const std::size_t i : ui::nameOrder(views)) {
+        const ui::ShownName entry = ui::shownName(views[i]);
         shown << entry.shown;
-        bytes.push_back(entry.name);
-        QCOMPARE(entry.shown, ui::displayName(entry.name));
+        sorted.push_back(names[i]);
+        QCOMPARE(entry.shown, ui::displayName(names[i]));
         // Only the name that is not UTF-8 cannot be had back from its text.
-        QCOMPARE(entry.plain, entry.name != QByteArray("caf\xE9.jpg"));
+        QCOMPARE(entry.plain, names[i] != QByteArray("caf\xE9.jpg"));
     }
     // Capitals and small letters alike, the bytes ordering those that read
     // alike; digits and "_" by their codes; letters outside ASCII after "z".
@@ -84,7 +85,7 @@ void tst_FileNames::sortedNamesKeepTheirBytes()
     // The sort and the pairwise order are one and the same.
     std::vector<QByteArray> byLess = names;
     std::sort(byLess.begin(), byLess.end(), ui::nameLess);
-    QCOMPARE(bytes, byLess);
+    QCOMPARE(sorted, byLess);
 }
 
 void tst_FileNames::patternMatchesAsTheNameReads_data()
@@ -119,7 +120,7 @@ void tst_FileNames::patternMatchesAsTheNameReads()
     QFETCH(QString, wildcard);
     QFETCH(QByteArray, name);
     QFETCH(bool, matches);
-    QCOMPARE(ui::NamePattern(wildcard).matches(name.constData(), static_cast<std::size_t>(name.size())), matches);
+    QCOMPARE(ui::NamePattern(wildcard).matches(name), matches);
     // Whether or not it takes the bytes' short way, the pattern agrees with the
     // wildcard matched against the text.
     const QRegularExpression text(QRegularExpression::wildcardToRegularExpression(wildcard),
@@ -154,9 +155,7 @@ void tst_FileNames::scanSortsEntriesByKind()
     std::sort(subdirectories.begin(), subdirectories.end());
     QCOMPARE(subdirectories, (std::vector<QByteArray>{"folder", "tofolder"}));
     std::vector<QByteArray> files;
-    scan.forEachFile([&](const char *name, std::size_t length) {
-        files.emplace_back(name, static_cast<qsizetype>(length));
-    });
+    scan.forEachFile([&](QByteArrayView name) { files.push_back(name.toByteArray()); });
     std::sort(files.begin(), files.end());
     QCOMPARE(files, (std::vector<QByteArray>{"caf\xE9.gif", "file.jpg", "tofile.jpg"}));
 
