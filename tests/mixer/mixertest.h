@@ -5,10 +5,10 @@
 #include "ui/forms.h"
 #include "ui/mixer/form1.h"
 
+#include "../support/sliderparts.h"
+
 #include <QApplication>
 #include <QMenu>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 namespace mixertest {
@@ -21,19 +21,7 @@ inline Form1 &showMixer()
     return form;
 }
 
-inline QRect sliderPart(QScrollBar *bar, QStyle::SubControl part)
-{
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.pageStep = bar->pageStep();
-    opt.singleStep = bar->singleStep();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
-}
+using testsupport::sliderPart;
 
 // A click in the track, right of the thumb (up) or left of it (down).
 inline void trackClick(QScrollBar *bar, bool up = true)

@@ -4,11 +4,11 @@
 #include "ui/label.h"
 #include "ui/twips.h"
 
+#include "../support/sliderparts.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 namespace {
@@ -27,19 +27,7 @@ public:
 
 QPoint trackPoint(QScrollBar *bar, bool right)
 {
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.pageStep = bar->pageStep();
-    opt.singleStep = bar->singleStep();
-    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt,
-                                                      right ? QStyle::SC_ScrollBarAddPage
-                                                            : QStyle::SC_ScrollBarSubPage, bar);
-    return groove.center();
+    return testsupport::sliderPart(bar, right ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage).center();
 }
 
 } // namespace
@@ -198,14 +186,7 @@ void tst_UiLayer::scrollBarDragCountsOnRelease()
     window.show();
     QSignalSpy change(&bar, &ui::HScrollBar::Change);
 
-    QStyleOptionSlider opt;
-    opt.initFrom(&bar);
-    opt.orientation = Qt::Horizontal;
-    opt.maximum = 255;
-    opt.pageStep = 10;
-    opt.singleStep = 1;
-    const QRect handle = bar.style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, &bar);
-    const QPoint from = handle.center();
+    const QPoint from = testsupport::sliderPart(&bar, QStyle::SC_ScrollBarSlider).center();
     QTest::mousePress(&bar, Qt::LeftButton, {}, from);
     for (int dx = 10; dx <= 60; dx += 10)
         QTest::mouseMove(&bar, from + QPoint(dx, 0));
