@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QRegularExpression>
 
-#include <cstddef>
 #include <vector>
 
 namespace ui {
