@@ -60,7 +60,7 @@ bool NamePattern::matches(QByteArrayView name) const
     return true;
 }
 
-FileList::FileList(const QString &name, QWidget *parent) : QListWidget(parent)
+FileList::FileList(const QString &name, QWidget *parent, const QString &pattern) : QListWidget(parent)
 {
     setObjectName(name);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -68,7 +68,7 @@ FileList::FileList(const QString &name, QWidget *parent) : QListWidget(parent)
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemSelectionChanged, this, &FileList::selectionMoved);
     m_path = DirList::currentDirectory();
-    setPattern(QStringLiteral("*.*"));
+    setPattern(pattern);
 }
 
 void FileList::setPattern(const QString &pattern)

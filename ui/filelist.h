@@ -37,8 +37,9 @@ class FileList : public QListWidget
     Q_OBJECT
 
 public:
-    // Path starts at the process's current working directory; Pattern "*.*".
-    FileList(const QString &name, QWidget *parent);
+    // Path starts at the process's current working directory, Pattern at the
+    // one given ("*.*" unless told); the directory is read once for both.
+    FileList(const QString &name, QWidget *parent, const QString &pattern = QStringLiteral("*.*"));
 
     // Wildcards separated by ";", matched without regard to letter case.
     QString pattern() const { return m_pattern; }

@@ -23,9 +23,8 @@ Form7::Form7() : ui::Form(QStringLiteral("Form7"))
     // Placed where the window system puts a new window; only the size is the window's own.
     resize(ui::twipsSize(4680, 5685));
 
-    bildefiler = new ui::FileList(QStringLiteral("bildefiler"), this);
+    bildefiler = new ui::FileList(QStringLiteral("bildefiler"), this, QStringLiteral("*.jpg;*.gif"));
     bildefiler->setGeometry(twipsRect(480, 2760, 3375, 2040));
-    bildefiler->setPattern(QStringLiteral("*.jpg;*.gif"));
     bildefiler->setAccessibleName(QStringLiteral("Picture files"));
 
     Dir1 = new ui::DirList(QStringLiteral("Dir1"), this);
