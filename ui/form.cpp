@@ -2,16 +2,48 @@
 
 #include "ui/fonts.h"
 #include "ui/forms.h"
+#include "ui/placement.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QWindow>
 
 namespace ui {
 
-Form::Form(const QString &name)
+namespace {
+
+// Without this a window of its own class is heard as a mere filler.
+QAccessibleInterface *formAccessible(const QString &, QObject *object)
 {
+    auto *form = qobject_cast<Form *>(object);
+    if (!form || !form->isWindow())
+        return nullptr;
+    return new QAccessibleWidget(form, form->kind() == Form::Kind::Main ? QAccessible::Window : QAccessible::Dialog);
+}
+
+// The frame the window system last gave a window with a title bar: the best
+// guess for the next such window before the window system has placed it.
+QMargins &lastTitledFrame()
+{
+    static QMargins frame;
+    return frame;
+}
+
+bool hasTitleBar(const QWidget *w)
+{
+    return !(w->windowFlags() & Qt::FramelessWindowHint);
+}
+
+} // namespace
+
+Form::Form(const QString &name, Kind kind) : m_kind(kind)
+{
+    static const bool factoryInstalled = (QAccessible::installFactory(formAccessible), true);
+    Q_UNUSED(factoryInstalled);
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFont(defaultFont());
@@ -38,9 +70,13 @@ void Form::unload()
 
 // As on the platform's dialogs, a button's access key works without Alt too
 // while the focus is on a control that takes no text (such a key reaches the
-// window unhandled).
+// window unhandled); and Escape closes any window but the main one.
 void Form::keyPressEvent(QKeyEvent *event)
 {
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Escape && m_kind == Kind::Secondary) {
+        close();
+        return;
+    }
     if (event->modifiers() == Qt::NoModifier && event->key() >= Qt::Key_0 && event->key() <= Qt::Key_Z) {
         const QKeySequence withAlt(QKeyCombination(Qt::AltModifier, Qt::Key(event->key())));
         const auto buttons = findChildren<QAbstractButton *>();
@@ -58,6 +94,50 @@ void Form::closeEvent(QCloseEvent *event)
 {
     event->accept();
     unload();
+}
+
+// A window with a place of its own that would reach past its screen's edges
+// (a small screen, a large scale) is moved onto it: now by the frame it is
+// expected to get, and again once the window system has given it its frame.
+void Form::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!focusWidget() && m_focusWhenHidden)
+        m_focusWhenHidden->setFocus(Qt::OtherFocusReason);
+    keepOnScreen(this, hasTitleBar(this) ? lastTitledFrame() : QMargins());
+    if (QWindow *w = windowHandle()) {
+        w->removeEventFilter(this);
+        w->installEventFilter(this);
+        m_frameUnknown = true;
+    }
+}
+
+bool Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_frameUnknown && watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        m_frameUnknown = false;
+        const QMargins frame = windowHandle()->frameMargins();
+        if (hasTitleBar(this) && !frame.isNull())
+            lastTitledFrame() = frame;
+        keepOnScreen(this, frame);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// A window that goes takes the keyboard focus off its controls, so no button
+// of a window that is gone still says it has it; shown again, the window has
+// its focus where it was.
+void Form::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    m_frameUnknown = false;
+    m_focusWhenHidden = focusWidget();
+    if (QWidget *focused = QApplication::focusWidget(); focused && focused->window() == this)
+        focused->clearFocus();
 }
 
 } // namespace ui

@@ -2,6 +2,8 @@
 
 #include "ui/heldcolor.h"
 
+#include <QMargins>
+#include <QPointer>
 #include <QWidget>
 
 namespace ui {
@@ -13,6 +15,14 @@ class Form : public QWidget
     Q_OBJECT
 
 public:
+    // The main window is the one the program lives in; every other window is
+    // opened from it or from a window opened from it. Escape closes those,
+    // never the main window, and a screen reader hears them as dialogs and
+    // the main window as the program's frame.
+    enum class Kind { Main, Secondary };
+
+    Kind kind() const { return m_kind; }
+
     HeldColor backColor() const { return m_backColor; }
     void setBackColor(HeldColor color);
 
@@ -23,14 +33,29 @@ public:
     // Safe from inside the window's own handlers.
     void unload();
 
+    // The window this one was last shown from; it becomes active again when
+    // this one closes.
+    Form *openedFrom() const { return m_openedFrom; }
+    void setOpenedFrom(Form *opener) { m_openedFrom = opener; }
+
 protected:
-    explicit Form(const QString &name);
+    explicit Form(const QString &name, Kind kind = Kind::Secondary);
 
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     HeldColor m_backColor = buttonFace;
+    Kind m_kind;
+    QPointer<Form> m_openedFrom;
+    // The control that had the focus when the window was hidden, for when it is shown again.
+    QPointer<QWidget> m_focusWhenHidden;
+    // Set while the window is shown and the window system has not yet put it
+    // on the screen with its frame.
+    bool m_frameUnknown = false;
 };
 
 } // namespace ui

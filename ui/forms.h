@@ -10,7 +10,8 @@
 namespace ui {
 
 // Where each window exists once. Referencing a window loads it from its design
-// values; unloading drops it, and the next reference loads it afresh.
+// values; unloading drops it, and the next reference loads it afresh. A window
+// that the window system loses (destroyed from outside) counts as unloaded.
 class Forms
 {
 public:
@@ -19,8 +20,10 @@ public:
     static W &get()
     {
         QPointer<Form> &slot = slotOf(typeid(W));
-        if (!slot)
+        if (!slot) {
+            watchForLostWindows();
             slot = new W;
+        }
         return static_cast<W &>(*slot);
     }
 
@@ -31,19 +34,21 @@ public:
         return static_cast<W *>(slotOf(typeid(W)).data());
     }
 
-    // Visible = true: loads the window if needed and shows it modeless.
+    // Visible = true: loads the window if needed and shows it modeless, as
+    // the active window; the window that was active is the one it goes back
+    // to when it closes.
     template <class W>
     static W &show()
     {
         W &w = get<W>();
-        w.show();
-        w.raise();
-        w.activateWindow();
+        showActive(w);
         return w;
     }
 
     // Hides the window and forgets it; it is deleted once control returns to
     // the event loop, so a window may unload itself from its own handlers.
+    // When it was the active window, the window it was shown from (or the
+    // main window) becomes active again, with its focus where it was.
     static void unload(Form *form);
 
     // Deletes every window at once; for the end of the process and of a test.
@@ -54,11 +59,18 @@ public:
 
     static int loadedCount();
 
+    // The window that becomes active when this one closes: the nearest window
+    // up the chain it was opened from that is still shown, else the main window.
+    static Form *returnTarget(const Form *closing);
+
 private:
     // A map, so that a slot stays put while a window's constructor loads others.
     using Slots = std::map<std::type_index, QPointer<Form>>;
     static QPointer<Form> &slotOf(std::type_index type) { return registered()[type]; }
     static Slots &registered();
+    static bool isLoaded(const Form *form);
+    static void showActive(Form &form);
+    static void watchForLostWindows();
 };
 
 } // namespace ui

@@ -475,16 +475,20 @@ void tst_Picker::leavingChangesNothing()
     if (earlierPicture)
         QVERIFY(applyPicture(fixture, "green.jpg"));
     QDir::setCurrent(QFile::decodeName(fixture.path()));
+    // The picker gives the focus back to the mixer window as it goes, so the
+    // mixer window is compared with itself as the active window.
+    ui::Forms::show<Form1>();
+    QVERIFY(QTest::qWaitForWindowActive(&mixer()));
     const MixerState before(mixer());
 
     Form7 &picker = openPicker();
     QPointer<Form7> watched(&picker);
     openDirectory(picker, QStringLiteral("/"));
     QCOMPARE(picker.bildefiler->path(), QByteArray("/"));
+    QVERIFY(QTest::qWaitForWindowActive(&picker));
     if (how == QLatin1String("button")) {
         QTest::mouseClick(picker.Command2, Qt::LeftButton);
     } else if (how == QLatin1String("key")) {
-        QVERIFY(QTest::qWaitForWindowActive(&picker));
         QTest::keyClick(&picker, Qt::Key_F, Qt::AltModifier);
     } else {
         QVERIFY(picker.close());
@@ -492,6 +496,7 @@ void tst_Picker::leavingChangesNothing()
     // An access key clicks the button after a short show of it being pressed.
     QTRY_VERIFY(!ui::Forms::loaded<Form7>());
     QTRY_VERIFY(!watched);
+    QTRY_VERIFY(mixer().isActiveWindow());
     QVERIFY(MixerState(mixer()) == before);
 }
 

@@ -54,7 +54,7 @@ HeldColor number(core::ColorNumber c)
 
 } // namespace
 
-Form1::Form1() : ui::Form(QStringLiteral("Form1"))
+Form1::Form1() : ui::Form(QStringLiteral("Form1"), Kind::Main)
 {
     setWindowTitle(QStringLiteral("Tintorama"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

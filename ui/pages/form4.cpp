@@ -4,6 +4,7 @@
 #include "ui/pages/page.h"
 #include "ui/twips.h"
 
+#include <QLocale>
 #include <QPushButton>
 
 using ui::twipsRect;
@@ -11,6 +12,8 @@ using ui::twipsRect;
 Form4::Form4() : ui::Form(QStringLiteral("Form4"))
 {
     pages::setPageFrame(this, QStringLiteral("Bruk / Koder for WWW"), pages::MinMax::None);
+    // The page is in Norwegian (Bokmål): its labels say so to a screen reader's voice.
+    setLocale(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
     setGeometry(twipsRect(1770, 2235, 8130, 6525));
 
     Command1 = ui::commandButton(QStringLiteral("Command1"), this, twipsRect(3480, 5880, 1335, 495),

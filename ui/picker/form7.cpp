@@ -96,8 +96,14 @@ QImage overBackColor(const QImage &picture, ui::HeldColor backColor)
 // so a file that cannot be shown changes nothing there.
 void Form7::Label2_Change()
 {
+    // A mixer window the user has closed is never built again behind their back.
+    Form1 *const mixerWindow = ui::Forms::loaded<Form1>();
+    if (!mixerWindow) {
+        unload();
+        return;
+    }
+    Form1 &mixer = *mixerWindow;
     const QByteArray path = ui::pathBytes(Label2->caption());
-    Form1 &mixer = ui::Forms::get<Form1>();
     const PictureLoader::Result loaded = PictureLoader::loadFile(path, mixer.Image1->devicePixelSize());
     if (loaded.outcome != PictureLoader::Outcome::Loaded) {
         refuse(path, loaded.outcome);

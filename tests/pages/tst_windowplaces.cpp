@@ -1,0 +1,114 @@
+// Windows on screens too small for the design's places: each window keeps its
+// place where it fits and is otherwise moved the least that brings it wholly
+// onto its screen. The suite runs on a 1024 x 768 screen, a 640 x 480 one and
+// a 1366 x 768 one at twice the scale.
+
+#include "ui/forms.h"
+#include "ui/mixer/form1.h"
+#include "ui/pages/form2.h"
+#include "ui/pages/form3.h"
+#include "ui/pages/form4.h"
+#include "ui/pages/form5.h"
+#include "ui/pages/howto.h"
+#include "ui/placement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+
+using LoadWindow = std::function<ui::Form &()>;
+Q_DECLARE_METATYPE(LoadWindow)
+
+class tst_WindowPlaces : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ui::Forms::unloadAll(); }
+
+    void placedOnScreen_data();
+    void placedOnScreen();
+    void shownWindows_data();
+    void shownWindows();
+};
+
+void tst_WindowPlaces::placedOnScreen_data()
+{
+    QTest::addColumn<QRect>("outer");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("placed");
+
+    const QRect small(0, 0, 640, 480);
+    QTest::newRow("fits") << QRect(100, 50, 300, 200) << small << QPoint(100, 50);
+    QTest::newRow("fits exactly") << QRect(0, 0, 640, 480) << small << QPoint(0, 0);
+    QTest::newRow("past the right edge") << QRect(500, 50, 300, 200) << small << QPoint(340, 50);
+    QTest::newRow("past the bottom edge") << QRect(100, 400, 300, 200) << small << QPoint(100, 280);
+    QTest::newRow("past both") << QRect(573, 152, 315, 350) << small << QPoint(325, 130);
+    QTest::newRow("past the left and top edges") << QRect(-20, -5, 300, 200) << small << QPoint(0, 0);
+    QTest::newRow("wider than the screen") << QRect(100, 50, 700, 200) << small << QPoint(0, 50);
+    QTest::newRow("taller than the screen") << QRect(100, 50, 300, 500) << small << QPoint(100, 0);
+    // A second screen to the right, with a panel along its top.
+    const QRect second(1024, 30, 1280, 994);
+    QTest::newRow("second screen, fits") << QRect(1100, 100, 400, 300) << second << QPoint(1100, 100);
+    QTest::newRow("second screen, under the panel") << QRect(1100, 10, 400, 300) << second << QPoint(1100, 30);
+    QTest::newRow("second screen, past its right edge") << QRect(2200, 100, 400, 300) << second << QPoint(1904, 100);
+}
+
+void tst_WindowPlaces::placedOnScreen()
+{
+    QFETCH(QRect, outer);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, placed);
+    QCOMPARE(ui::placedOnScreen(outer, available), placed);
+}
+
+void tst_WindowPlaces::shownWindows_data()
+{
+    QTest::addColumn<LoadWindow>("load");
+    QTest::addRow("mixer window") << LoadWindow([]() -> ui::Form & { return ui::Forms::get<Form1>(); });
+    QTest::addRow("About") << LoadWindow([]() -> ui::Form & { return ui::Forms::get<Form2>(); });
+    QTest::addRow("color-systems page") << LoadWindow([]() -> ui::Form & { return ui::Forms::get<Form3>(); });
+    QTest::addRow("Norwegian page") << LoadWindow([]() -> ui::Form & { return ui::Forms::get<Form4>(); });
+    QTest::addRow("language chooser") << LoadWindow([]() -> ui::Form & { return ui::Forms::get<Form5>(); });
+    QTest::addRow("how-to page") << LoadWindow([]() -> ui::Form & { return ui::Forms::get<howto>(); });
+}
+
+void tst_WindowPlaces::shownWindows()
+{
+    QFETCH(LoadWindow, load);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    ui::Form &w = load();
+    const QRect design = w.geometry();
+    // Freshly loaded, then shown again after the user moved it and it was hidden.
+    for (const QRect &before : {design, design.translated(37, 23)}) {
+        w.setGeometry(before);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QMargins frame = w.windowHandle()->frameMargins();
+        const QRect outer = before.marginsAdded(frame);
+        const QRect placed = w.frameGeometry();
+        QCOMPARE(w.size(), before.size());
+        // Along each axis: unchanged where it fitted, else just inside the far
+        // edge; one larger than the screen keeps its near edge (the title bar) on it.
+        if (outer.width() > screen.width())
+            QCOMPARE(placed.x(), screen.x());
+        else if (outer.right() <= screen.right())
+            QCOMPARE(placed.x(), outer.x());
+        else
+            QCOMPARE(placed.right(), screen.right());
+        if (outer.height() > screen.height())
+            QCOMPARE(placed.y(), screen.y());
+        else if (outer.bottom() <= screen.bottom())
+            QCOMPARE(placed.y(), outer.y());
+        else
+            QCOMPARE(placed.bottom(), screen.bottom());
+        w.hide();
+    }
+}
+
+QTEST_MAIN(tst_WindowPlaces)
+#include "tst_windowplaces.moc"
