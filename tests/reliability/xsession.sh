@@ -44,6 +44,7 @@ need() {
 
 # start_x WIDTHxHEIGHT: Xvfb picks a free display itself and writes its number to fd 3.
 start_x() {
+    rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     wait_for 30 "the X server" test -s "$work/display"
