@@ -1,5 +1,6 @@
 #include "app/display.h"
 
+#include <QGuiApplication>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
@@ -147,6 +148,13 @@ QString whatIsMissing(const QByteArray &platforms, const QString &available)
     if (missing.isEmpty())
         missing << QStringLiteral("the platform %1 could not start").arg(quoted(platforms));
     return missing.join(QStringLiteral(" and ")) + (noDisplay ? QLatin1String(displayHint) : QLatin1String());
+}
+
+void requireScreen()
+{
+    if (QGuiApplication::screens().isEmpty())
+        sayAndEnd(QStringLiteral("the platform %1 has no screen to show the windows on")
+                      .arg(quoted(QGuiApplication::platformName().toLocal8Bit())));
 }
 
 StartGuard::StartGuard()

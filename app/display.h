@@ -31,6 +31,10 @@ public:
     StartGuard &operator=(const StartGuard &) = delete;
 };
 
+// Ends the process with one plain line when the platform started but has no
+// screen to show the windows on (a frame buffer that is not there).
+void requireScreen();
+
 // The line for a platform that did not start; "available" is the list of
 // platform plugins Qt found, comma-separated, or empty when unknown.
 QString whatIsMissing(const QByteArray &platforms, const QString &available);

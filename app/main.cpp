@@ -12,6 +12,7 @@ int main(int argc, char *argv[])
     display::choosePlatform(argc, argv);
     std::optional<display::StartGuard> starting(std::in_place);
     QApplication app(argc, argv);
+    display::requireScreen();
     starting.reset();
     QApplication::setApplicationName(QStringLiteral("Tintorama"));
     // Lets the desktop match the window to its menu entry and icon.

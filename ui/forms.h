@@ -59,11 +59,10 @@ public:
 
     static int loadedCount();
 
+private:
     // The window that becomes active when this one closes: the nearest window
     // up the chain it was opened from that is still shown, else the main window.
     static Form *returnTarget(const Form *closing);
-
-private:
     // A map, so that a slot stays put while a window's constructor loads others.
     using Slots = std::map<std::type_index, QPointer<Form>>;
     static QPointer<Form> &slotOf(std::type_index type) { return registered()[type]; }

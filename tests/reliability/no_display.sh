@@ -20,6 +20,7 @@ cases=(
     "X11 asked for with no DISPLAY||-u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb|DISPLAY is not set"
     "a Wayland display that is not there||-u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=no-such-wayland XDG_RUNTIME_DIR=$work|cannot connect to the Wayland display 'no-such-wayland'"
     "an unknown platform by QT_QPA_PLATFORM||-u WAYLAND_DISPLAY DISPLAY=:$free QT_QPA_PLATFORM=no-such-platform|there is no platform 'no-such-platform' (there are: "
+    "a platform with no screen||-u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=linuxfb:fb=/no/such/framebuffer|the platform 'linuxfb' has no screen to show the windows on"
     "an unknown platform by -platform|-platform no-such-platform|-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:$free|there is no platform 'no-such-platform'"
 )
 
