@@ -373,6 +373,8 @@ void WebTools::showNotice(const QString &text)
         m_notice->setAutoFillBackground(true);
     }
     m_notice->setText(text);
+    // Its title, for tools that read windows by name.
+    m_notice->setWindowTitle(text);
     m_notice->adjustSize();
     const QWidget *swatch = m_form->bilde;
     m_notice->move(swatch->mapToGlobal(QPoint(0, swatch->height() + 2)));
