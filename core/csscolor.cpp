@@ -1037,7 +1037,6 @@ private:
             std::find_if(spaces.begin(), spaces.end(), [&](const auto &s) { return t.name == s.first; });
         if (it == spaces.end())
             fail();
-        // The space's name and its first value need a blank or comment between.
         const Args a = modern(arguments());
         CssColor c;
         c.space = it->second;

@@ -41,7 +41,8 @@ ClipboardOwner probeClipboardOwner(int timeoutMs)
         return ClipboardOwner::Answered;
 
     const QByteArray display = qgetenv("DISPLAY");
-    std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr));
+    std::unique_ptr<xcb_connection_t, Disconnect> connection(
+        xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr));
     xcb_connection_t *c = connection.get();
     if (xcb_connection_has_error(c))
         return ClipboardOwner::Answered; // Qt's own read will tell what it finds

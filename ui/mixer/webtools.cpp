@@ -288,7 +288,8 @@ void WebTools::updateNotations()
     for (const Notation &n : m_notations) {
         n.action->setEnabled(mix.has_value());
         n.action->setData(mix ? QString::fromStdString(n.write(*mix)) : QString());
-        n.action->setText(QStringLiteral("Copy ") + (mix ? n.action->data().toString() : n.name + QStringLiteral("()")));
+        n.action->setText(QStringLiteral("Copy ") +
+                          (mix ? n.action->data().toString() : n.name + QStringLiteral("()")));
     }
 }
 
