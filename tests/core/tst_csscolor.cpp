@@ -124,6 +124,12 @@ void tst_CssColor::valid_data()
     QTest::newRow("oklab red") << std::string("oklab(62.8% 0.2249 0.1258)") << "255 0 0";
     QTest::newRow("oklab L over 1 is white") << std::string("oklab(4 0 0)") << "255 255 255";
     QTest::newRow("lab red") << std::string("lab(54.29% 80.82 69.88)") << "255 0 0";
+    // Conformance reference pictures give these in sRGB percentages.
+    QTest::newRow("lab of #008000") << std::string("lab(46.2775% -47.5621 48.5837)") << "0 128 0";
+    QTest::newRow("lch of #008000") << std::string("lch(46.2775% 67.9892 134.3912)") << "0 128 0";
+    QTest::newRow("lab positive a") << std::string("lab(50 50 0)") << "193 78 121";
+    QTest::newRow("lab positive b") << std::string("lab(70 0 70)") << "195 169 14";
+    QTest::newRow("lch hue 270") << std::string("lch(55% 60 270)") << "33 135 237";
     QTest::newRow("lch red") << std::string("lch(54.29 106.84 40.85)") << "255 0 0";
     QTest::newRow("lab negative L is black") << std::string("lab(-40 0 0)") << "0 0 0";
     QTest::newRow("lch negative chroma is gray") << std::string("lch(50 -20 0)") << readAs("lab(50 0 0)");
