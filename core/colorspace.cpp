@@ -23,10 +23,26 @@ Triple each(const Triple &v, F f)
 }
 
 // sRGB and Display P3 share this transfer function.
-double srgbToLinear(double c)
+double srgbToLinearFormula(double c)
 {
     const double a = std::abs(c);
     return a <= 0.04045 ? c / 12.92 : std::copysign(std::pow((a + 0.055) / 1.055, 2.4), c);
+}
+
+// The same, looked up for the 256 channel values of a color number, which the
+// notations of every mix start from.
+double srgbToLinear(double c)
+{
+    static const std::array<double, 256> bytes = [] {
+        std::array<double, 256> t{};
+        for (std::size_t v = 0; v < t.size(); ++v)
+            t[v] = srgbToLinearFormula(static_cast<double>(v) / 255);
+        return t;
+    }();
+    const double v = std::floor(c * 255 + 0.5);
+    if (v >= 0 && v <= 255 && c == v / 255)
+        return bytes[static_cast<std::size_t>(v)];
+    return srgbToLinearFormula(c);
 }
 
 double srgbFromLinear(double c)

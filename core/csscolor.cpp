@@ -1066,35 +1066,24 @@ bool isBareHex(std::string_view s)
 // A value rounded to some decimals, as the text that shows it and the value
 // that reading that text gives: both come from one integer, so they agree.
 struct Decimal {
-    std::string text;
-    double value;
+    long long n = 0; // the digits: the value times ten to the decimals
+    int decimals = 0;
+    double value = 0;
 };
 
 constexpr std::array<double, 10> powersOfTen{1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
-// 62.80 is written "62.8", 3.000 "3"; never "-0".
+// Without trailing zeros: 62.80 is 62.8, 3.000 is 3.
 Decimal decimal(double v, int decimals)
 {
-    const double scale = powersOfTen[static_cast<std::size_t>(decimals)];
-    long long n = std::llround(v * scale);
-    while (decimals > 0 && n % 10 == 0) {
-        n /= 10;
-        --decimals;
+    Decimal d;
+    d.n = std::llround(v * powersOfTen[static_cast<std::size_t>(decimals)]);
+    d.decimals = decimals;
+    while (d.decimals > 0 && d.n % 10 == 0) {
+        d.n /= 10;
+        --d.decimals;
     }
-    const double shown = powersOfTen[static_cast<std::size_t>(decimals)];
-    Decimal d{std::string(), static_cast<double>(n) / shown};
-    const bool negative = n < 0;
-    std::array<char, 24> digits{};
-    const auto r = std::to_chars(digits.data(), digits.data() + digits.size(), negative ? -n : n);
-    std::string body(digits.data(), r.ptr);
-    if (decimals > 0) {
-        if (body.size() <= static_cast<std::size_t>(decimals))
-            body.insert(0, static_cast<std::size_t>(decimals) + 1 - body.size(), '0');
-        body.insert(body.size() - static_cast<std::size_t>(decimals), 1, '.');
-    }
-    if (negative)
-        body.insert(0, 1, '-');
-    d.text = std::move(body);
+    d.value = static_cast<double>(d.n) / powersOfTen[static_cast<std::size_t>(d.decimals)];
     return d;
 }
 
@@ -1103,8 +1092,32 @@ Decimal hueDecimal(double h, int decimals)
 {
     Decimal d = decimal(h, decimals);
     if (d.value >= 360)
-        d = decimal(0, 0);
+        d = Decimal{};
     return d;
+}
+
+// "62.8", "0.2577", "3"; never "-0".
+void append(std::string &out, const Decimal &d)
+{
+    std::array<char, 24> digits{};
+    const auto r = std::to_chars(digits.data(), digits.data() + digits.size(), d.n < 0 ? -d.n : d.n);
+    std::string_view body(digits.data(), static_cast<std::size_t>(r.ptr - digits.data()));
+    if (d.n < 0)
+        out += '-';
+    const auto decimals = static_cast<std::size_t>(d.decimals);
+    if (decimals == 0) {
+        out.append(body);
+        return;
+    }
+    if (body.size() <= decimals) {
+        out.append("0.");
+        out.append(decimals - body.size(), '0');
+        out.append(body);
+        return;
+    }
+    out.append(body.substr(0, body.size() - decimals));
+    out += '.';
+    out.append(body.substr(body.size() - decimals));
 }
 
 } // namespace
@@ -1176,7 +1189,13 @@ std::string hslNotation(ColorNumber color)
     }
     std::string out;
     out.reserve(32);
-    out.append("hsl(").append(h.text).append(" ").append(s.text).append("% ").append(l.text).append("%)");
+    out.append("hsl(");
+    append(out, h);
+    out += ' ';
+    append(out, s);
+    out.append("% ");
+    append(out, l);
+    out.append("%)");
     return out;
 }
 
@@ -1197,7 +1216,13 @@ std::string oklchNotation(ColorNumber color)
     }
     std::string out;
     out.reserve(40);
-    out.append("oklch(").append(l.text).append("% ").append(c.text).append(" ").append(h.text).append(")");
+    out.append("oklch(");
+    append(out, l);
+    out.append("% ");
+    append(out, c);
+    out += ' ';
+    append(out, h);
+    out += ')';
     return out;
 }
 
