@@ -36,6 +36,7 @@ public:
     std::size_t size() const { return m_size; }
     bool operator==(std::string_view s) const { return view() == s; }
     void operator+=(char c) { push(c); }
+    void clear() { m_size = 0; }
 
 private:
     std::array<char, 31> m_buf{};
@@ -129,25 +130,30 @@ class Lexer
 public:
     explicit Lexer(std::string_view s) : m_s(s) {}
 
-    Token next()
+    // Written into the caller's token, field by field, since a copy of a
+    // whole token costs more than reading one.
+    void next(Token &t)
     {
-        Token t{};
+        t.kind = Tok::End;
+        t.delim = 0;
+        t.value = 0;
+        t.name.clear();
         skipComments();
         if (m_i >= m_s.size())
-            return t;
+            return;
         const char c = m_s[m_i];
         if (isWhite(c)) {
             while (m_i < m_s.size() && isWhite(m_s[m_i]))
                 ++m_i;
             t.kind = Tok::Ws;
-            return t;
+            return;
         }
         if (startsNumber(m_i)) {
             number(t);
-            return t;
+            return;
         }
         if (startsIdent(m_i)) {
-            t.name = name();
+            name(t.name);
             if (at(m_i) == '(') {
                 ++m_i;
                 t.kind = Tok::Function;
@@ -157,26 +163,26 @@ public:
             } else {
                 t.kind = Tok::Ident;
             }
-            return t;
+            return;
         }
         ++m_i;
         switch (c) {
         case '#':
             if (m_i < m_s.size() && (isNameChar(m_s[m_i]) || validEscape(m_i))) {
                 t.kind = Tok::Hash;
-                t.name = name();
-                return t;
+                name(t.name);
+                return;
             }
             break;
         case ',':
             t.kind = Tok::Comma;
-            return t;
+            return;
         case '(':
             t.kind = Tok::LParen;
-            return t;
+            return;
         case ')':
             t.kind = Tok::RParen;
-            return t;
+            return;
         case '"':
         case '\'':
         case '[':
@@ -187,13 +193,12 @@ public:
         case ':':
         case '\\':
             t.kind = Tok::Bad;
-            return t;
+            return;
         default:
             break;
         }
         t.kind = Tok::Delim;
         t.delim = c;
-        return t;
     }
 
 private:
@@ -230,9 +235,8 @@ private:
         return c == '.' && isDigit(at(i + 1));
     }
 
-    Name name()
+    void name(Name &out)
     {
-        Name out;
         while (m_i < m_s.size()) {
             const char c = m_s[m_i];
             if (isNameChar(c)) {
@@ -264,7 +268,6 @@ private:
                 break;
             }
         }
-        return out;
     }
 
     void number(Token &t)
@@ -294,7 +297,7 @@ private:
             t.kind = Tok::Percentage;
         } else if (startsIdent(m_i)) {
             t.kind = Tok::Dimension;
-            t.name = name();
+            name(t.name);
         } else {
             t.kind = Tok::Number;
         }
@@ -427,7 +430,7 @@ private:
     const Token &peek()
     {
         if (!m_peeked) {
-            m_next = m_lex.next();
+            m_lex.next(m_next);
             m_peeked = true;
         }
         return m_next;
