@@ -4,6 +4,9 @@
 #include "memory.h"
 #include "report.h"
 
+#include "core/colorparse.h"
+#include "core/colorspace.h"
+#include "core/csscolor.h"
 #include "ui/forms.h"
 #include "ui/mixer/form1.h"
 #include "ui/picker/form7.h"
@@ -367,6 +370,30 @@ bool makeFixtures()
     return true;
 }
 
+// Reading one pasted text into a color number, alpha and all.
+void colorRead(benchmark::State &state, std::string text)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(core::readColor(text));
+}
+
+// Bringing a color far outside sRGB inside, from its sRGB coordinates.
+void gamutMap(benchmark::State &state, core::Triple rgb)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(core::gamutMapToSrgb(rgb));
+}
+
+void colorNotations(benchmark::State &state)
+{
+    core::ColorNumber c = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(core::hslNotation(c));
+        benchmark::DoNotOptimize(core::oklchNotation(c));
+        c = (c + 0x10307) & 0xFFFFFF;
+    }
+}
+
 } // namespace
 
 bool registerScenarios(bool shortRun)
@@ -398,6 +425,21 @@ bool registerScenarios(bool shortRun)
         ->Repetitions(reps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("directory/readdir", bareReaddir)
         ->Repetitions(reps)->Iterations(shortRun ? 3 : 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+    const double colorTime = shortRun ? 0.05 : 0.2;
+    for (const char *text : {"#FB2C36", "oklch(63.7% 0.237 25.331)", "rgb(calc(255 * sin(pi / 2)) 50% 0 / 50%)",
+                             "color(display-p3 1 0 0)"}) {
+        benchmark::RegisterBenchmark((std::string("color/read ") + text).c_str(), colorRead, std::string(text))
+            ->Repetitions(sliderReps)->MinTime(colorTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("color/gamut map display-p3 red", gamutMap,
+                                 core::toSrgb(core::ColorSpace::DisplayP3, {1, 0, 0}))
+        ->Repetitions(sliderReps)->MinTime(colorTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("color/gamut map lab(50% 150 0)", gamutMap,
+                                 core::toSrgb(core::ColorSpace::Lab, {50, 150, 0}))
+        ->Repetitions(sliderReps)->MinTime(colorTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("color/notations", colorNotations)
+        ->Repetitions(sliderReps)->MinTime(colorTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
     return true;
 }
 
@@ -466,6 +508,28 @@ bool printTable(const Samples &samples)
         printRow({"Longest single blocking step while opening it", fixed(longest, 1) + " ms", "", 0, "<= 100 ms",
                   longest <= 100});
     }
+
+    // A paste reads one text; each figure is far below what a key press may take.
+    const auto usFine = [](double seconds) { return fixed(seconds * 1e6, 2) + " us"; };
+    const std::string hexRead = "color/read #FB2C36";
+    const double hex = need(medianOf(samples, hexRead), hexRead.c_str());
+    for (const char *text :
+         {"oklch(63.7% 0.237 25.331)", "rgb(calc(255 * sin(pi / 2)) 50% 0 / 50%)", "color(display-p3 1 0 0)"}) {
+        const std::string name = std::string("color/read ") + text;
+        const double t = need(medianOf(samples, name), name.c_str());
+        if (t >= 0 && hex > 0)
+            printRow({std::string("Paste text read into a color: ") + text, usFine(t), "#FB2C36 " + usFine(hex), t / hex,
+                      "<= 10 us", t <= 10e-6});
+    }
+    for (const char *what : {"display-p3 red", "lab(50% 150 0)"}) {
+        const std::string name = std::string("color/gamut map ") + what;
+        const double t = need(medianOf(samples, name), name.c_str());
+        if (t >= 0)
+            printRow({std::string("Gamut mapping into sRGB: ") + what, usFine(t), "", 0, "<= 10 us", t <= 10e-6});
+    }
+    const double n = need(medianOf(samples, "color/notations"), "color/notations");
+    if (n >= 0)
+        printRow({"Menu texts hsl() and oklch() for one mix", usFine(n), "", 0, "<= 10 us", n <= 10e-6});
     return ok;
 }
 

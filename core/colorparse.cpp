@@ -1,6 +1,5 @@
 #include "core/colorparse.h"
 
-#include <algorithm>
 #include <array>
 
 namespace core {
@@ -160,183 +159,51 @@ constexpr std::array<NamedColor, 148> names{{
     {"yellowgreen", 0x9ACD32},
 }};
 
-// The longest name, so that a longer text is turned away before it is copied.
-constexpr std::size_t longestName = 20;
-
-constexpr bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-constexpr char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-constexpr bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-constexpr int hexValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    const char l = lower(c);
-    if (l >= 'a' && l <= 'f')
-        return l - 'a' + 10;
-    return -1;
-}
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-// Whether s begins with the lower-case word, in any case.
-bool startsWithWord(std::string_view s, std::string_view word)
-{
-    if (s.size() < word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (lower(s[i]) != word[i])
-            return false;
-    }
-    return true;
-}
-
-ColorNumber fromWeb(std::uint32_t web)
-{
-    return colorNumber(static_cast<int>((web >> 16) & 0xFF), static_cast<int>((web >> 8) & 0xFF),
-                       static_cast<int>(web & 0xFF));
-}
-
-// Three or six hex digits and nothing else.
-std::optional<ColorNumber> fromHexDigits(std::string_view digits)
-{
-    if (digits.size() != 3 && digits.size() != 6)
-        return std::nullopt;
-    std::uint32_t web = 0;
-    for (char c : digits) {
-        const int v = hexValue(c);
-        if (v < 0)
-            return std::nullopt;
-        // "#RGB" doubles each digit: "#F80" is "#FF8800".
-        web = digits.size() == 3 ? (web << 8) | static_cast<std::uint32_t>(v * 17)
-                                 : (web << 4) | static_cast<std::uint32_t>(v);
-    }
-    return fromWeb(web);
-}
-
-struct Channel {
-    int value;
-    bool percent;
-};
-
-// One rgb() argument, already trimmed: digits for 0 to 255, or digits with an
-// optional fraction and a "%" for 0% to 100%.
-std::optional<Channel> channel(std::string_view s)
-{
-    const bool percent = !s.empty() && s.back() == '%';
-    if (percent)
-        s.remove_suffix(1);
-    // Millionths of a percent, or the plain value; capped so that no run of
-    // digits can overflow, since anything above the cap is out of range anyway.
-    constexpr std::int64_t cap = 1'000'000'000;
-    std::int64_t whole = 0;
-    std::size_t i = 0;
-    int digits = 0;
-    for (; i < s.size() && isDigit(s[i]); ++i, ++digits)
-        whole = std::min(cap, whole * 10 + (s[i] - '0'));
-    std::int64_t micro = 0;
-    if (i < s.size() && s[i] == '.') {
-        if (!percent)
-            return std::nullopt;
-        ++i;
-        std::int64_t scale = 100'000;
-        int fractionDigits = 0;
-        for (; i < s.size() && isDigit(s[i]); ++i, ++fractionDigits) {
-            micro += (s[i] - '0') * scale;
-            scale /= 10;
-        }
-        if (fractionDigits == 0)
-            return std::nullopt;
-        digits += fractionDigits;
-    }
-    if (i != s.size() || digits == 0)
-        return std::nullopt;
-    if (!percent) {
-        if (whole > 255)
-            return std::nullopt;
-        return Channel{static_cast<int>(whole), false};
-    }
-    micro += whole * 1'000'000;
-    constexpr std::int64_t hundred = 100'000'000;
-    if (micro > hundred)
-        return std::nullopt;
-    // Rounded half up, as browsers do: 50% is 128.
-    return Channel{static_cast<int>((micro * 255 + hundred / 2) / hundred), true};
-}
-
-// "rgb(" arguments ")", the text trimmed and its name already matched.
-std::optional<ColorNumber> fromRgbFunction(std::string_view s)
-{
-    s.remove_prefix(4);
-    if (s.empty() || s.back() != ')')
-        return std::nullopt;
-    s.remove_suffix(1);
-    std::array<Channel, 3> rgb{};
-    for (std::size_t n = 0; n < rgb.size(); ++n) {
-        const std::size_t comma = s.find(',');
-        const bool last = n + 1 == rgb.size();
-        if (last != (comma == std::string_view::npos))
-            return std::nullopt;
-        const auto c = channel(trimmed(s.substr(0, comma)));
-        if (!c || (n > 0 && c->percent != rgb[0].percent))
-            return std::nullopt;
-        rgb[n] = *c;
-        if (!last)
-            s.remove_prefix(comma + 1);
-    }
-    return colorNumber(rgb[0].value, rgb[1].value, rgb[2].value);
-}
-
-std::optional<ColorNumber> fromName(std::string_view s)
-{
-    if (s.size() > longestName)
-        return std::nullopt;
-    std::array<char, longestName> buffer{};
-    std::transform(s.begin(), s.end(), buffer.begin(), lower);
-    const std::string_view key(buffer.data(), s.size());
-    const auto it = std::lower_bound(names.begin(), names.end(), key,
-                                     [](const NamedColor &c, std::string_view k) { return c.name < k; });
-    if (it == names.end() || it->name != key)
-        return std::nullopt;
-    return fromWeb(it->web);
-}
-
 } // namespace
+
+ColorReading readColor(std::string_view text)
+{
+    ColorReading r;
+    const CssReading css = readCssColor(text);
+    r.refusal = css.refusal;
+    if (css.color) {
+        const SrgbResult srgb = toColorNumber(*css.color);
+        r.color = srgb.color;
+        r.alpha = css.color->alpha;
+        r.outOfGamut = srgb.outOfGamut;
+    }
+    return r;
+}
 
 std::optional<ColorNumber> parseColor(std::string_view text)
 {
-    const std::string_view s = trimmed(text);
-    if (s.empty())
-        return std::nullopt;
-    if (s.front() == '#')
-        return fromHexDigits(s.substr(1));
-    if (startsWithWord(s, "rgb("))
-        return fromRgbFunction(s);
-    // Six bare digits are a code as HTML attributes once took it; three bare
-    // digits are not, as "add" or "bad" would be too easily taken for one.
-    if (s.size() == 6) {
-        if (const auto c = fromHexDigits(s))
-            return c;
+    return readColor(text).color;
+}
+
+std::string_view refusalReason(CssRefusal refusal)
+{
+    switch (refusal) {
+    case CssRefusal::None:
+    case CssRefusal::Invalid:
+        return {};
+    case CssRefusal::Transparent:
+        return "transparent has no color of its own";
+    case CssRefusal::CurrentColor:
+        return "currentcolor is the color of the text around it";
+    case CssRefusal::SystemColor:
+        return "a system color is the desktop's, not a fixed color";
+    case CssRefusal::Relative:
+        return "a relative color (from) is made from another color";
+    case CssRefusal::ColorMix:
+        return "color-mix() mixes other colors; paste one of them";
+    case CssRefusal::LightDark:
+        return "light-dark() depends on the page's light or dark scheme";
+    case CssRefusal::Var:
+        return "var() names a value kept elsewhere in the style sheet";
+    case CssRefusal::PageContext:
+        return "it depends on the page (font size, window, attributes)";
     }
-    return fromName(s);
+    return {};
 }
 
 std::span<const NamedColor> namedColors()

@@ -1,13 +1,12 @@
 #pragma once
 
-// Reads a color as a web author writes it: "#RRGGBB", "RRGGBB", "#RGB",
-// "rgb(r, g, b)" with channels 0 to 255 or percentages 0% to 100%, or a CSS
-// named color such as "orange". Hex digits, the function name and the names
-// take any case; blanks around the whole text and inside rgb() are allowed.
-// Whatever else the text is, it is not a color: a value out of range, a sign,
-// a mix of numbers and percentages, an alpha channel, "transparent".
+// Reads a color as a web author writes it: any CSS Color 4 color that needs
+// no page around it (see core/csscolor.h), and six bare hex digits "RRGGBB"
+// as HTML attributes once took them. The color is brought into 8-bit sRGB;
+// its alpha is read and handed back beside it.
 
 #include "core/colormodel.h"
+#include "core/csscolor.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,8 +20,20 @@ struct NamedColor {
     std::uint32_t web;     // 0xRRGGBB, red first as CSS writes it
 };
 
+struct ColorReading {
+    std::optional<ColorNumber> color; // nothing when the text is not a color here
+    double alpha = 1;
+    bool outOfGamut = false; // brought into sRGB by gamut mapping
+    CssRefusal refusal = CssRefusal::Invalid;
+};
+
+ColorReading readColor(std::string_view text);
+
 // The color number of the text, or nothing when the text is not a color.
 std::optional<ColorNumber> parseColor(std::string_view text);
+
+// Why a text is not taken, in plain words; empty when it is simply no color.
+std::string_view refusalReason(CssRefusal refusal);
 
 // The CSS named colors, sorted by name.
 std::span<const NamedColor> namedColors();

@@ -1,5 +1,7 @@
 #include "core/colorparse.h"
 
+#include <QColor>
+#include <QStringList>
 #include <QTest>
 
 #include <set>
@@ -54,10 +56,10 @@ void tst_ColorParse::forms_data()
 
     QTest::newRow("RGB without # is not taken") << std::string("abc") << -1;
     QTest::newRow("# alone") << std::string("#") << -1;
-    QTest::newRow("four digits") << std::string("#F800") << -1;
+    QTest::newRow("four digits: #RGBA") << std::string("#F800") << fromF80;
     QTest::newRow("five digits") << std::string("#FF800") << -1;
     QTest::newRow("seven digits") << std::string("#FF80001") << -1;
-    QTest::newRow("alpha #RRGGBBAA") << std::string("#FF8000FF") << -1;
+    QTest::newRow("alpha #RRGGBBAA") << std::string("#FF8000FF") << core::colorNumber(255, 128, 0);
     QTest::newRow("not hex") << std::string("#GG8000") << -1;
     QTest::newRow("bare not hex") << std::string("FF80GG") << -1;
     QTest::newRow("blank after #") << std::string("# FF8000") << -1;
@@ -81,26 +83,28 @@ void tst_ColorParse::forms_data()
     QTest::newRow("rgb long fraction") << std::string("rgb(99.99999999999%, 0%, 0%)")
                                        << core::colorNumber(255, 0, 0);
 
-    QTest::newRow("rgb 256 out of range") << std::string("rgb(256, 0, 0)") << -1;
-    QTest::newRow("rgb huge number") << std::string("rgb(99999999999999999999999, 0, 0)") << -1;
-    QTest::newRow("rgb 101% out of range") << std::string("rgb(101%, 0%, 0%)") << -1;
-    QTest::newRow("rgb 100.1% out of range") << std::string("rgb(100.1%, 0%, 0%)") << -1;
-    QTest::newRow("rgb negative") << std::string("rgb(-1, 0, 0)") << -1;
-    QTest::newRow("rgb plus sign") << std::string("rgb(+1, 0, 0)") << -1;
-    QTest::newRow("rgb fraction of a number") << std::string("rgb(12.5, 0, 0)") << -1;
+    QTest::newRow("rgb 256 clamped") << std::string("rgb(256, 0, 0)") << core::colorNumber(255, 0, 0);
+    QTest::newRow("rgb huge number clamped") << std::string("rgb(99999999999999999999999, 0, 0)")
+                                             << core::colorNumber(255, 0, 0);
+    QTest::newRow("rgb 101% clamped") << std::string("rgb(101%, 0%, 0%)") << core::colorNumber(255, 0, 0);
+    QTest::newRow("rgb 100.1% clamped") << std::string("rgb(100.1%, 0%, 0%)") << core::colorNumber(255, 0, 0);
+    QTest::newRow("rgb negative clamped") << std::string("rgb(-1, 9, 0)") << core::colorNumber(0, 9, 0);
+    QTest::newRow("rgb plus sign") << std::string("rgb(+1, 0, 0)") << core::colorNumber(1, 0, 0);
+    QTest::newRow("rgb fraction of a number rounds") << std::string("rgb(12.5, 0, 0)") << core::colorNumber(13, 0, 0);
     QTest::newRow("rgb numbers and percentages mixed") << std::string("rgb(255, 50%, 0)") << -1;
     QTest::newRow("rgb two values") << std::string("rgb(1, 2)") << -1;
-    QTest::newRow("rgb four values") << std::string("rgb(1, 2, 3, 4)") << -1;
+    QTest::newRow("rgb fourth value is alpha") << std::string("rgb(1, 2, 3, 4)") << core::colorNumber(1, 2, 3);
     QTest::newRow("rgb empty value") << std::string("rgb(1, , 3)") << -1;
     QTest::newRow("rgb trailing comma") << std::string("rgb(1, 2, 3,)") << -1;
-    QTest::newRow("rgb blanks between values") << std::string("rgb(1 2 3)") << -1;
+    QTest::newRow("rgb blanks between values") << std::string("rgb(1 2 3)") << core::colorNumber(1, 2, 3);
     QTest::newRow("rgb blank inside a value") << std::string("rgb(2 55, 0, 0)") << -1;
     QTest::newRow("rgb lone %") << std::string("rgb(%, 0%, 0%)") << -1;
     QTest::newRow("rgb dot without digits") << std::string("rgb(1.%, 0%, 0%)") << -1;
-    QTest::newRow("rgb without )") << std::string("rgb(1, 2, 3") << -1;
+    QTest::newRow("rgb without ) at the end") << std::string("rgb(1, 2, 3") << core::colorNumber(1, 2, 3);
+    QTest::newRow("rgb without ) and more") << std::string("rgb(1, 2, 3 x") << -1;
     QTest::newRow("rgb text after )") << std::string("rgb(1, 2, 3) x") << -1;
     QTest::newRow("rgb blank before (") << std::string("rgb (1, 2, 3)") << -1;
-    QTest::newRow("rgba") << std::string("rgba(1, 2, 3, 1)") << -1;
+    QTest::newRow("rgba") << std::string("rgba(1, 2, 3, 1)") << core::colorNumber(1, 2, 3);
     QTest::newRow("rgb empty") << std::string("rgb()") << -1;
     QTest::newRow("rgb( alone") << std::string("rgb(") << -1;
 
@@ -171,15 +175,35 @@ void tst_ColorParse::namedColorTableIsTheCssList()
     QCOMPARE(parsed("aqua"), parsed("cyan"));
 }
 
+// Each name, in lower and upper case, gives the color Qt's own table of the
+// SVG names gives it, so that a wrong row in the program's table shows; Qt
+// has no rebeccapurple, which CSS Color 4 defines as #663399. Every name Qt
+// knows is in the table as well.
 void tst_ColorParse::everyNameInAnyCase()
 {
+    QStringList notInQt;
     for (const auto &c : core::namedColors()) {
         std::string name(c.name);
-        const int expected = core::colorNumber((c.web >> 16) & 0xFF, (c.web >> 8) & 0xFF, c.web & 0xFF);
+        const QString qtName = QString::fromStdString(name);
+        int expected = core::colorNumber(0x66, 0x33, 0x99);
+        if (QColor::isValidColorName(qtName)) {
+            const QColor q = QColor::fromString(qtName);
+            expected = core::colorNumber(q.red(), q.green(), q.blue());
+        } else {
+            notInQt << qtName;
+        }
         QCOMPARE(parsed(name), expected);
         for (char &ch : name)
             ch = static_cast<char>(ch - 'a' + 'A');
         QCOMPARE(parsed(name), expected);
+    }
+    QCOMPARE(notInQt, QStringList{QStringLiteral("rebeccapurple")});
+
+    for (const QString &name : QColor::colorNames()) {
+        if (name == QLatin1String("transparent"))
+            continue;
+        const QColor q = QColor::fromString(name);
+        QCOMPARE(parsed(name.toStdString()), core::colorNumber(q.red(), q.green(), q.blue()));
     }
 }
 

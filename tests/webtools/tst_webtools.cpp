@@ -1,5 +1,6 @@
 #include "core/colormodel.h"
 #include "core/contrast.h"
+#include "core/colorparse.h"
 #include "ui/forms.h"
 #include "ui/mixer/form1.h"
 
@@ -160,6 +161,10 @@ private slots:
     void pasteRejects_data();
     void pasteRejects();
     void copyPasteRoundTrip();
+    void copyNotations_data();
+    void copyNotations();
+    void pasteLeavesAlphaAndGamutAside_data();
+    void pasteLeavesAlphaAndGamutAside();
     void contextMenuOnSwatchAndCodes_data();
     void contextMenuOnSwatchAndCodes();
     void noContextMenuElsewhere();
@@ -194,11 +199,12 @@ void tst_WebTools::nothingToCopyBeforeMixing()
     QMenu *menu = rightClick(form->bilde);
     QVERIFY(menu);
     const auto actions = menu->actions();
-    QCOMPARE(actions.size(), 6);
+    QCOMPARE(actions.size(), 9);
     QVERIFY(!actions[0]->isEnabled()); // the contrast line
-    QVERIFY(!actions[2]->isEnabled());
-    QVERIFY(!actions[3]->isEnabled());
-    QVERIFY(actions[5]->isEnabled());
+    for (int i = 2; i <= 6; ++i)
+        QVERIFY(!actions[i]->isEnabled());
+    QCOMPARE(entries(menu).mid(4, 3), (QStringList{"Copy rgb()", "Copy hsl()", "Copy oklch()"}));
+    QVERIFY(actions[8]->isEnabled());
     clickEntry(menu, QStringLiteral("Copy #RRGGBB"));
     clickEntry(menu, QStringLiteral("Copy VB hex"));
     QCOMPARE(clipboard()->text(), QStringLiteral("untouched"));
@@ -358,7 +364,17 @@ void tst_WebTools::pasteRejects_data()
 
     const QString forty = QStringLiteral("0123456789").repeated(4);
     QTest::newRow("a word") << "hello" << "Not a color: hello";
-    QTest::newRow("out of range") << "rgb(256, 0, 0)" << "Not a color: rgb(256, 0, 0)";
+    QTest::newRow("invalid rgb()") << "rgb(1, 2)" << "Not a color: rgb(1, 2)";
+    QTest::newRow("transparent") << "transparent" << "Not taken: transparent has no color of its own";
+    QTest::newRow("currentcolor") << "currentColor" << "Not taken: currentcolor is the color of the text around it";
+    QTest::newRow("system color") << "Canvas" << "Not taken: a system color is the desktop's, not a fixed color";
+    QTest::newRow("relative color") << "oklch(from red l c h)"
+                                    << "Not taken: a relative color (from) is made from another color";
+    QTest::newRow("color-mix()") << "color-mix(in oklch, red, blue)"
+                                 << "Not taken: color-mix() mixes other colors; paste one of them";
+    QTest::newRow("light-dark()") << "light-dark(#fff, #000)"
+                                  << "Not taken: light-dark() depends on the page's light or dark scheme";
+    QTest::newRow("var()") << "var(--blue-500)" << "Not taken: var() names a value kept elsewhere in the style sheet";
     QTest::newRow("forty characters in full") << forty << "Not a color: " + forty;
     QTest::newRow("longer text cut at forty") << forty + "x" << "Not a color: " + forty + QChar(0x2026);
     QTest::newRow("control characters escaped") << "a\tb\r\nc\x01" << "Not a color: a\\tb\\r\\nc\\u0001";
@@ -435,6 +451,95 @@ void tst_WebTools::copyPasteRoundTrip()
     QCOMPARE(clipboard()->text(), QStringLiteral("#123456"));
 }
 
+void tst_WebTools::copyNotations_data()
+{
+    QTest::addColumn<int>("red");
+    QTest::addColumn<int>("green");
+    QTest::addColumn<int>("blue");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("red") << 255 << 0 << 0
+                         << QStringList{"rgb(255 0 0)", "hsl(0 100% 50%)", "oklch(62.8% 0.2577 29.23)"};
+    QTest::newRow("blue-500") << 59 << 130 << 246
+                              << QStringList{"rgb(59 130 246)", "hsl(217.2 91.2% 59.8%)", "oklch(62.3% 0.188 259.81)"};
+}
+
+// Each entry copies the text it shows, and that text pasted into a fresh
+// mixer gives the same mix back; Ctrl+C still copies "#RRGGBB".
+void tst_WebTools::copyNotations()
+{
+    QFETCH(int, red);
+    QFETCH(int, green);
+    QFETCH(int, blue);
+    QFETCH(QStringList, texts);
+
+    // Every slider moves once first, so that every readout fills, by hand and by paste alike.
+    const auto start = [](Form1 *f) {
+        for (QScrollBar *bar : {f->farge, f->farge1, f->farge2})
+            keyTo(bar, 1);
+    };
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    start(form);
+    keyTo(form->farge, red);
+    keyTo(form->farge1, green);
+    keyTo(form->farge2, blue);
+    const Readouts mixed = readouts(*form);
+    QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard()->text(), QLatin1Char('#') + form->Label10->caption());
+
+    for (const QString &text : texts) {
+        QMenu *menu = rightClick(form->bilde);
+        QVERIFY(menu);
+        clickEntry(menu, QStringLiteral("Copy ") + text);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(clipboard()->text(), text);
+
+        ui::Forms::unloadAll();
+        form = showMixer();
+        QVERIFY(form);
+        start(form);
+        QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(readouts(*form), mixed);
+        QVERIFY(!noticeShown());
+    }
+}
+
+void tst_WebTools::pasteLeavesAlphaAndGamutAside_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("web");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("#RRGGBBAA") << "#3b82f680" << "3B82F6" << "alpha 50.2 % left aside";
+    QTest::newRow("rgb() with / alpha") << "rgb(59 130 246 / 50%)" << "3B82F6" << "alpha 50 % left aside";
+    QTest::newRow("alpha 0 still taken") << "hsl(0 100% 50% / 0)" << "FF0000" << "alpha 0 % left aside";
+    QTest::newRow("outside sRGB") << "color(display-p3 0 1 0)" << QString() << "outside sRGB, brought inside";
+    QTest::newRow("both") << "oklch(70% 0.4 30 / 0.25)" << QString()
+                          << "alpha 25 % left aside; outside sRGB, brought inside";
+}
+
+void tst_WebTools::pasteLeavesAlphaAndGamutAside()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, web);
+    QFETCH(QString, shown);
+
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    clipboard()->setText(text);
+    QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+    QTRY_VERIFY(noticeShown());
+    QCOMPARE(notice()->text(), shown);
+    const auto expected = core::parseColor(text.toStdString());
+    QVERIFY(expected);
+    QCOMPARE(form->bilde->backColor().colorNumber(), *expected);
+    if (!web.isEmpty())
+        QCOMPARE(form->Label10->caption(), web);
+    // The notice is short-lived.
+    QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(), 8000);
+}
+
 void tst_WebTools::contextMenuOnSwatchAndCodes_data()
 {
     QTest::addColumn<QString>("control");
@@ -455,11 +560,14 @@ void tst_WebTools::contextMenuOnSwatchAndCodes()
     QMenu *menu = rightClick(w);
     QVERIFY(menu);
     const QStringList list = entries(menu);
-    QCOMPARE(list.size(), 6);
+    QCOMPARE(list.size(), 9);
     QVERIFY(list[0].startsWith(QStringLiteral("Contrast ")));
-    QCOMPARE(list.mid(1), (QStringList{"-", "Copy #RRGGBB", "Copy VB hex", "-", "Paste color"}));
+    const core::ColorNumber blue = core::colorNumber(0, 0, 255);
+    QCOMPARE(list.mid(1), (QStringList{"-", "Copy #RRGGBB", "Copy VB hex", "Copy rgb(0 0 255)", "Copy hsl(240 100% 50%)",
+                                       "Copy " + QString::fromStdString(core::oklchNotation(blue)), "-",
+                                       "Paste color"}));
     QVERIFY(!menu->actions()[0]->isEnabled());
-    for (int i : {2, 3, 5})
+    for (int i : {2, 3, 4, 5, 6, 8})
         QVERIFY(menu->actions()[i]->isEnabled());
     // The entry is the title's line, as its tooltip gives it.
     QTRY_COMPARE(titleDescription(*form), list[0]);

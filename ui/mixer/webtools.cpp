@@ -4,6 +4,8 @@
 
 #include "core/colorparse.h"
 #include "core/contrast.h"
+#include "core/csscolor.h"
+#include "ui/clipboardowner.h"
 #include "ui/fonts.h"
 
 #include <QAction>
@@ -25,6 +27,8 @@ namespace {
 
 constexpr int noticeLength = 40;
 constexpr int noticeMilliseconds = 5000;
+// How long a paste waits for the program that holds the clipboard.
+constexpr int clipboardOwnerMilliseconds = 2000;
 
 core::ColorNumber numberOf(const QColor &c)
 {
@@ -94,6 +98,8 @@ private:
 
     void copyWebHex();
     void copyVbHex();
+    void copyNotation(const QAction *action);
+    void updateNotations();
     void pasteColor();
     void updateCopyEnabled();
     void showNotice(const QString &text);
@@ -114,6 +120,13 @@ private:
     QAction *m_contrast;
     QAction *m_copy;
     QAction *m_copyVb;
+    // "Copy rgb(…)", "Copy hsl(…)", "Copy oklch(…)": each shows what it copies.
+    struct Notation {
+        QAction *action;
+        QString name;
+        std::string (*write)(core::ColorNumber);
+    };
+    std::array<Notation, 3> m_notations;
     QAction *m_paste;
     // Top-level popups of their own, so that the window keeps exactly the
     // children it was designed with.
@@ -139,6 +152,9 @@ WebTools::WebTools(Form1 *form)
       m_contrast(new QAction(this)),
       m_copy(new QAction(QStringLiteral("Copy #RRGGBB"), this)),
       m_copyVb(new QAction(QStringLiteral("Copy VB hex"), this)),
+      m_notations{{{new QAction(this), QStringLiteral("rgb"), core::rgbNotation},
+                   {new QAction(this), QStringLiteral("hsl"), core::hslNotation},
+                   {new QAction(this), QStringLiteral("oklch"), core::oklchNotation}}},
       m_paste(new QAction(QStringLiteral("Paste color"), this)),
       m_menu(std::make_unique<QMenu>())
 {
@@ -157,6 +173,10 @@ WebTools::WebTools(Form1 *form)
     connect(m_copy, &QAction::triggered, this, &WebTools::copyWebHex);
     connect(m_copyVb, &QAction::triggered, this, &WebTools::copyVbHex);
     connect(m_paste, &QAction::triggered, this, &WebTools::pasteColor);
+    for (const Notation &n : m_notations) {
+        n.action->setObjectName(QStringLiteral("copy") + n.name.at(0).toUpper() + n.name.mid(1));
+        connect(n.action, &QAction::triggered, this, [this, a = n.action] { copyNotation(a); });
+    }
 
     m_menu->setObjectName(QStringLiteral("webToolsMenu"));
     m_menu->setFont(ui::defaultFont());
@@ -164,6 +184,8 @@ WebTools::WebTools(Form1 *form)
     m_menu->addSeparator();
     m_menu->addAction(m_copy);
     m_menu->addAction(m_copyVb);
+    for (const Notation &n : m_notations)
+        m_menu->addAction(n.action);
     m_menu->addSeparator();
     m_menu->addAction(m_paste);
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_contrast->setText(contrastText()); });
@@ -256,6 +278,26 @@ void WebTools::updateCopyEnabled()
     const bool mixed = !m_form->Label10->caption().isEmpty();
     m_copy->setEnabled(mixed);
     m_copyVb->setEnabled(mixed);
+    updateNotations();
+}
+
+// The entries name the very text they copy, or only the notation before any mix.
+void WebTools::updateNotations()
+{
+    const auto mix = core::parseColor((QLatin1Char('#') + m_form->Label10->caption()).toStdString());
+    for (const Notation &n : m_notations) {
+        n.action->setEnabled(mix.has_value());
+        n.action->setData(mix ? QString::fromStdString(n.write(*mix)) : QString());
+        n.action->setText(QStringLiteral("Copy ") +
+                          (mix ? n.action->data().toString() : n.name + QStringLiteral("()")));
+    }
+}
+
+void WebTools::copyNotation(const QAction *action)
+{
+    const QString text = action->data().toString();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
 }
 
 void WebTools::copyWebHex()
@@ -274,20 +316,45 @@ void WebTools::copyVbHex()
 
 void WebTools::pasteColor()
 {
-    const QString text = QGuiApplication::clipboard()->text();
-    const auto color = core::parseColor(text.toStdString());
-    if (!color) {
-        showNotice(text.isEmpty() ? QStringLiteral("Not a color: the clipboard holds no text")
-                                  : QStringLiteral("Not a color: ") + shownText(text));
+    if (ui::probeClipboardOwner(clipboardOwnerMilliseconds) == ui::ClipboardOwner::Silent) {
+        showNotice(QStringLiteral("Not pasted: the program holding the clipboard did not answer"));
         return;
     }
-    if (m_notice)
-        m_notice->hide();
+    const QString text = QGuiApplication::clipboard()->text();
+    const core::ColorReading reading = core::readColor(text.toStdString());
+    if (!reading.color) {
+        const std::string_view reason = core::refusalReason(reading.refusal);
+        if (text.isEmpty())
+            showNotice(QStringLiteral("Not a color: the clipboard holds no text"));
+        else if (!reason.empty())
+            showNotice(QStringLiteral("Not taken: ") +
+                       QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
+        else
+            showNotice(QStringLiteral("Not a color: ") + shownText(text));
+        return;
+    }
+    // The mix is opaque, and sRGB: say what of the text it could not keep.
+    QStringList leftAside;
+    if (reading.alpha < 1) {
+        QString percent = QString::number(reading.alpha * 100, 'f', 1);
+        if (percent.endsWith(QLatin1String(".0")))
+            percent.chop(2);
+        leftAside << QStringLiteral("alpha %1 % left aside").arg(percent);
+    }
+    if (reading.outOfGamut)
+        leftAside << QStringLiteral("outside sRGB, brought inside");
+    if (leftAside.isEmpty()) {
+        if (m_notice)
+            m_notice->hide();
+    } else {
+        showNotice(leftAside.join(QStringLiteral("; ")));
+    }
+    const core::ColorNumber color = *reading.color;
     // As if the user moved each slider: each one's own Change does the rest,
     // and a slider already at its value stays quiet.
-    m_form->farge->setValue(core::redOf(*color));
-    m_form->farge1->setValue(core::greenOf(*color));
-    m_form->farge2->setValue(core::blueOf(*color));
+    m_form->farge->setValue(core::redOf(color));
+    m_form->farge1->setValue(core::greenOf(color));
+    m_form->farge2->setValue(core::blueOf(color));
 }
 
 // A tooltip of its own: Qt's tooltip closes on the release of the V of Ctrl+V,
@@ -307,6 +374,8 @@ void WebTools::showNotice(const QString &text)
         m_notice->setAutoFillBackground(true);
     }
     m_notice->setText(text);
+    // Its title, for tools that read windows by name.
+    m_notice->setWindowTitle(text);
     m_notice->adjustSize();
     const QWidget *swatch = m_form->bilde;
     m_notice->move(swatch->mapToGlobal(QPoint(0, swatch->height() + 2)));

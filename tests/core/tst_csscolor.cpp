@@ -1,0 +1,405 @@
+#include "core/colorparse.h"
+#include "core/colorspace.h"
+#include "core/csscolor.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(core::CssRefusal)
+
+namespace {
+
+QString rgbText(core::ColorNumber c)
+{
+    return QStringLiteral("%1 %2 %3").arg(core::redOf(c)).arg(core::greenOf(c)).arg(core::blueOf(c));
+}
+
+// "r g b" of what the text gives, or "refused".
+QString readAs(const std::string &text)
+{
+    const auto c = core::parseColor(text);
+    return c ? rgbText(*c) : QStringLiteral("refused");
+}
+
+core::Triple oklch(core::ColorNumber c)
+{
+    return core::oklchFromSrgb(core::srgbOf(c));
+}
+
+double hueDistance(double a, double b)
+{
+    const double d = std::fmod(std::abs(a - b), 360.0);
+    return std::min(d, 360 - d);
+}
+
+} // namespace
+
+class tst_CssColor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void valid_data();
+    void valid();
+    void alpha_data();
+    void alpha();
+    void refused_data();
+    void refused();
+    void gamutMapping_data();
+    void gamutMapping();
+    void notations_data();
+    void notations();
+    void everyColorRoundTrips();
+    void anyBytesAreSafe();
+};
+
+void tst_CssColor::valid_data()
+{
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<QString>("rgb");
+
+    // Hex and names.
+    QTest::newRow("#rgb") << std::string("#f80") << "255 136 0";
+    QTest::newRow("#rgba") << std::string("#f80c") << "255 136 0";
+    QTest::newRow("#rrggbbaa") << std::string("#3b82f680") << "59 130 246";
+    QTest::newRow("bare RRGGBB") << std::string(" 3B82F6\n") << "59 130 246";
+    QTest::newRow("name in any case") << std::string("RebeccaPurple") << "102 51 153";
+    QTest::newRow("comments around") << std::string("/* brand */ teal /* end") << "0 128 128";
+    QTest::newRow("escaped name") << std::string("\\72 ed") << "255 0 0";
+
+    // rgb(), legacy and modern forms; clamped as computed values are.
+    QTest::newRow("rgb commas") << std::string("rgb(255, 128, 0)") << "255 128 0";
+    QTest::newRow("rgba commas, alpha") << std::string("rgba(1,2,3,0.5)") << "1 2 3";
+    QTest::newRow("rgb spaces") << std::string("rgb(59 130 246)") << "59 130 246";
+    QTest::newRow("rgb spaces, slash alpha") << std::string("rgb(59 130 246 / 50%)") << "59 130 246";
+    QTest::newRow("rgba spaces") << std::string("rgba(59 130 246)") << "59 130 246";
+    QTest::newRow("rgb none") << std::string("rgb(128 none none)") << "128 0 0";
+    QTest::newRow("rgb percentages") << std::string("rgb(20% none none)") << "51 0 0";
+    QTest::newRow("rgb mixed in the modern form") << std::string("rgb(255 50% 0)") << "255 128 0";
+    QTest::newRow("rgb 300 is 255") << std::string("rgb(300 0 0)") << "255 0 0";
+    QTest::newRow("rgb negative is 0") << std::string("rgb(-2 3 4)") << "0 3 4";
+    QTest::newRow("rgb 250%") << std::string("rgb(250% 20% 40%)") << "255 51 102";
+    QTest::newRow("rgb fractions round half up") << std::string("rgb(12.5 0.5 127.49)") << "13 1 127";
+    QTest::newRow("rgb exponent") << std::string("rgb(1e2 +2.5e1 .5e1)") << "100 25 5";
+    QTest::newRow("rgb huge exponent") << std::string("rgb(1e999 -1e999 1e-999)") << "255 0 0";
+    QTest::newRow("RGB upper case, no blanks") << std::string("RGB(1/**/2/**/3)") << "1 2 3";
+    QTest::newRow("unclosed at the end, as in a style sheet") << std::string("rgb(1 2 3") << "1 2 3";
+    QTest::newRow("rgb calc(infinity)") << std::string("rgb(calc(infinity), 0, 0)") << "255 0 0";
+    QTest::newRow("rgb calc(-infinity)") << std::string("rgb(0, calc(-infinity), 0)") << "0 0 0";
+    QTest::newRow("rgb calc(NaN) is 0") << std::string("rgb(calc(NaN), 10, 0)") << "0 10 0";
+    QTest::newRow("rgb calc(0 / 0) is 0") << std::string("rgb(calc(0 / 0) 10 0)") << "0 10 0";
+
+    // hsl() and hwb().
+    QTest::newRow("hsl") << std::string("hsl(120 30% 50%)") << "89 166 89";
+    QTest::newRow("hsl commas") << std::string("hsla(120, 30%, 50%, 0.5)") << "89 166 89";
+    QTest::newRow("hsl numbers") << std::string("hsl(120 30 50)") << "89 166 89";
+    QTest::newRow("hsl none") << std::string("hsl(none none none)") << "0 0 0";
+    QTest::newRow("hsl negative saturation") << std::string("hsl(30, -50%, 60%)") << "153 153 153";
+    QTest::newRow("hue 780 is 60") << std::string("hsl(780 100% 50%)") << "255 255 0";
+    QTest::newRow("negative hue") << std::string("hsl(-300 100% 50%)") << "255 255 0";
+    QTest::newRow("hue in turn") << std::string("hsl(0.5turn 100% 50%)") << "0 255 255";
+    QTest::newRow("hue in grad") << std::string("hsl(200grad 100% 50%)") << "0 255 255";
+    QTest::newRow("hue in rad") << std::string("hsl(3.14159265rad 100% 50%)") << "0 255 255";
+    QTest::newRow("hue calc(infinity) is 0") << std::string("hsl(calc(infinity) 100% 50%)") << "255 0 0";
+    QTest::newRow("no blanks where tokens part") << std::string("hsl(200grad+.1%62%/1)") << "158 158 158";
+    QTest::newRow("lightness over 100%") << std::string("hsl(120, 100%, 150%)") << "255 255 255";
+    QTest::newRow("hwb") << std::string("hwb(120 30% 50%)") << "77 128 77";
+    QTest::newRow("hwb half rounds up") << std::string("hwb(320deg 30% 40%)") << "153 77 128";
+    QTest::newRow("hwb white and black over 100%") << std::string("hwb(0 100% 50%)") << "170 170 170";
+    QTest::newRow("hwb numbers") << std::string("hwb(120 30 50%)") << "77 128 77";
+
+    // The CIE and OK spaces; the Tailwind CSS 4 palette gives these hex codes.
+    QTest::newRow("oklch red-500") << std::string("oklch(63.7% 0.237 25.331)") << "251 44 54";
+    QTest::newRow("oklch blue-500") << std::string("oklch(62.3% 0.214 259.815)") << "43 127 255";
+    QTest::newRow("oklch slate-50") << std::string("oklch(98.4% 0.003 247.858)") << "248 250 252";
+    QTest::newRow("oklch numbers") << std::string("OKLCH(0.637 0.237 25.331)") << "251 44 54";
+    QTest::newRow("oklch chroma in %") << std::string("oklch(63.7% 59.25% 25.331deg)") << "251 44 54";
+    QTest::newRow("oklab red") << std::string("oklab(62.8% 0.2249 0.1258)") << "255 0 0";
+    QTest::newRow("oklab L over 1 is white") << std::string("oklab(4 0 0)") << "255 255 255";
+    QTest::newRow("lab red") << std::string("lab(54.29% 80.82 69.88)") << "255 0 0";
+    // Conformance reference pictures give these in sRGB percentages.
+    QTest::newRow("lab of #008000") << std::string("lab(46.2775% -47.5621 48.5837)") << "0 128 0";
+    QTest::newRow("lch of #008000") << std::string("lch(46.2775% 67.9892 134.3912)") << "0 128 0";
+    QTest::newRow("lab positive a") << std::string("lab(50 50 0)") << "193 78 121";
+    QTest::newRow("lab positive b") << std::string("lab(70 0 70)") << "195 169 14";
+    QTest::newRow("lch hue 270") << std::string("lch(55% 60 270)") << "33 135 237";
+    QTest::newRow("lch red") << std::string("lch(54.29 106.84 40.85)") << "255 0 0";
+    QTest::newRow("lab negative L is black") << std::string("lab(-40 0 0)") << "0 0 0";
+    QTest::newRow("lch negative chroma is gray") << std::string("lch(50 -20 0)") << readAs("lab(50 0 0)");
+    QTest::newRow("lch hue 380 is 20") << std::string("lch(50 20 380deg)") << readAs("lch(50 20 20)");
+
+    // color().
+    QTest::newRow("srgb") << std::string("color(srgb 1 0.5 0)") << "255 128 0";
+    QTest::newRow("srgb percentages") << std::string("color(srgb 100% 50% none)") << "255 128 0";
+    QTest::newRow("srgb-linear gray") << std::string("color(srgb-linear 0.5 0.5 0.5)") << "188 188 188";
+    QTest::newRow("display-p3 of sRGB red") << std::string("color(display-p3 0.9175 0.2003 0.1386)") << "255 0 0";
+    QTest::newRow("a98-rgb of sRGB red") << std::string("color(a98-rgb 0.8584 0 0)") << "255 0 0";
+    QTest::newRow("rec2020 white") << std::string("color(rec2020 1 1 1)") << "255 255 255";
+    QTest::newRow("prophoto-rgb white") << std::string("color(prophoto-rgb 1 1 1)") << "255 255 255";
+    QTest::newRow("xyz-d50 red") << std::string("color(xyz-d50 0.4360 0.2225 0.0139)") << "255 0 0";
+    QTest::newRow("xyz-d65 red") << std::string("color(xyz-d65 0.4124 0.2126 0.0193)") << "255 0 0";
+    QTest::newRow("xyz is d65") << std::string("color(xyz 0.4124 0.2126 0.0193)") << "255 0 0";
+    QTest::newRow("xyz white") << std::string("color(xyz 0.9505 1 1.089)") << "255 255 255";
+
+    // calc() and the math functions.
+    QTest::newRow("calc sum and product") << std::string("rgb(calc(100 + 2 * 10) 0 0)") << "120 0 0";
+    QTest::newRow("calc percentages") << std::string("rgb(calc(50% - 10%) 0 0)") << "102 0 0";
+    QTest::newRow("calc angles") << std::string("hsl(calc(0.25turn + 30deg) 100% 50%)") << "0 255 0";
+    QTest::newRow("calc nested parentheses") << std::string("rgb(calc((1 + 2) * (3 + 4)) 0 0)") << "21 0 0";
+    QTest::newRow("pi and sin") << std::string("rgb(calc(255 * sin(pi / 2)) 0 0)") << "255 0 0";
+    QTest::newRow("e") << std::string("rgb(calc(E * 10) 0 0)") << "27 0 0";
+    QTest::newRow("min max clamp") << std::string("rgb(min(10, 20) max(10, 20) clamp(0, 300, 30))") << "10 20 30";
+    QTest::newRow("clamp with none") << std::string("rgb(clamp(none, 5, 4) 0 0)") << "4 0 0";
+    QTest::newRow("round, mod, rem, abs") << std::string("rgb(round(up, 12.1) mod(-1, 5) calc(abs(-3) + rem(7, 4)))")
+                                          << "13 4 6";
+    QTest::newRow("pow, sqrt, hypot") << std::string("rgb(pow(2, 4) sqrt(100) hypot(3, 4))") << "16 10 5";
+    QTest::newRow("log, exp") << std::string("rgb(log(100, 10) calc(exp(0) * 5) 0)") << "2 5 0";
+    QTest::newRow("atan2 gives an angle") << std::string("hsl(atan2(1, 0) 100% 50%)") << readAs("hsl(90 100% 50%)");
+    QTest::newRow("sign of absolute lengths") << std::string("rgb(calc(100 * sign(1in - 95px)) 0 0)") << "100 0 0";
+}
+
+void tst_CssColor::valid()
+{
+    QFETCH(std::string, text);
+    QFETCH(QString, rgb);
+    QCOMPARE(readAs(text), rgb);
+}
+
+void tst_CssColor::alpha_data()
+{
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<double>("alpha");
+
+    QTest::newRow("none given") << std::string("rgb(1 2 3)") << 1.0;
+    QTest::newRow("number") << std::string("rgb(1 2 3 / 0.25)") << 0.25;
+    QTest::newRow("percentage") << std::string("hsl(1 2% 3% / 50%)") << 0.5;
+    QTest::newRow("none is 0") << std::string("lab(50 0 0 / none)") << 0.0;
+    QTest::newRow("over 1") << std::string("oklch(50% 0 0 / 300%)") << 1.0;
+    QTest::newRow("under 0") << std::string("color(srgb 0 0 0 / -10%)") << 0.0;
+    QTest::newRow("calc(NaN) is 0") << std::string("hwb(90 20% 10% / calc(NaN))") << 0.0;
+    QTest::newRow("legacy fourth value") << std::string("rgba(1, 2, 3, 0)") << 0.0;
+    QTest::newRow("#rgba") << std::string("#0008") << 136 / 255.0;
+}
+
+void tst_CssColor::alpha()
+{
+    QFETCH(std::string, text);
+    QFETCH(double, alpha);
+    const auto r = core::readColor(text);
+    QVERIFY(r.color);
+    QCOMPARE(r.alpha, alpha);
+}
+
+void tst_CssColor::refused_data()
+{
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<core::CssRefusal>("refusal");
+
+    using R = core::CssRefusal;
+    QTest::newRow("transparent") << std::string("transparent") << R::Transparent;
+    QTest::newRow("currentcolor") << std::string("CurrentColor") << R::CurrentColor;
+    QTest::newRow("system color") << std::string("Canvas") << R::SystemColor;
+    QTest::newRow("deprecated system color") << std::string("ButtonHighlight") << R::SystemColor;
+    QTest::newRow("relative rgb") << std::string("rgb(from red r g b)") << R::Relative;
+    QTest::newRow("relative color()") << std::string("color(from red srgb r g b)") << R::Relative;
+    QTest::newRow("color-mix") << std::string("color-mix(in srgb, red, blue)") << R::ColorMix;
+    QTest::newRow("light-dark") << std::string("light-dark(white, black)") << R::LightDark;
+    QTest::newRow("var") << std::string("var(--brand)") << R::Var;
+    QTest::newRow("var inside") << std::string("rgb(var(--r) 0 0)") << R::Var;
+    QTest::newRow("font-relative length") << std::string("hwb(calc(110deg + (sign(1em - 10px) * 10deg)) 30% 50%)")
+                                          << R::PageContext;
+    QTest::newRow("env") << std::string("rgb(env(x) 0 0)") << R::PageContext;
+
+    QTest::newRow("empty") << std::string("") << R::Invalid;
+    QTest::newRow("a word") << std::string("auto") << R::Invalid;
+    QTest::newRow("a number") << std::string("123") << R::Invalid;
+    QTest::newRow("#12") << std::string("#12") << R::Invalid;
+    QTest::newRow("five digits") << std::string("#12345") << R::Invalid;
+    QTest::newRow("nine digits") << std::string("#123456789") << R::Invalid;
+    QTest::newRow("not hex") << std::string("#ggg") << R::Invalid;
+    QTest::newRow("rgb alone") << std::string("rgb") << R::Invalid;
+    QTest::newRow("one value") << std::string("rgb(1)") << R::Invalid;
+    QTest::newRow("five values") << std::string("rgb(1,2,3,4,5)") << R::Invalid;
+    QTest::newRow("four without slash") << std::string("rgb(1 2 3 4)") << R::Invalid;
+    QTest::newRow("trailing comma") << std::string("rgb(1, 2, 3,)") << R::Invalid;
+    QTest::newRow("commas and blanks mixed") << std::string("rgb(1, 2 3)") << R::Invalid;
+    QTest::newRow("legacy numbers and percentages") << std::string("rgb(10%, 20, 30%)") << R::Invalid;
+    QTest::newRow("legacy none") << std::string("rgb(none, 0, 0)") << R::Invalid;
+    QTest::newRow("legacy with slash") << std::string("rgb(1, 2, 3 / 1)") << R::Invalid;
+    QTest::newRow("legacy hsl numbers") << std::string("hsl(120, 30, 50)") << R::Invalid;
+    QTest::newRow("hwb with commas") << std::string("hwb(120, 30%, 50%)") << R::Invalid;
+    QTest::newRow("hwba") << std::string("hwba(120 30% 50%)") << R::Invalid;
+    QTest::newRow("angle in rgb") << std::string("rgb(10deg 0 0)") << R::Invalid;
+    QTest::newRow("angle in lab") << std::string("lab(40% 0 0deg)") << R::Invalid;
+    QTest::newRow("lch four values") << std::string("lch(20% 10 10deg 10)") << R::Invalid;
+    QTest::newRow("color four values") << std::string("color(srgb 0 0 0 0)") << R::Invalid;
+    QTest::newRow("color unknown space") << std::string("color(cmyk 0 0 0)") << R::Invalid;
+    QTest::newRow("color lab space") << std::string("color(lab 20% 0 10 / 50%)") << R::Invalid;
+    QTest::newRow("color custom space") << std::string("color(--mine 0 0 0)") << R::Invalid;
+    QTest::newRow("length in rgb") << std::string("rgb(1px 0 0)") << R::Invalid;
+    QTest::newRow("calc plus without blanks") << std::string("rgb(calc(1+2) 0 0)") << R::Invalid;
+    QTest::newRow("calc number plus percentage") << std::string("rgb(calc(50% + 10) 0 0)") << R::Invalid;
+    QTest::newRow("calc divided by an angle") << std::string("hsl(calc(10deg / 1deg) 0% 0%)") << R::Invalid;
+    QTest::newRow("calc unknown constant") << std::string("rgb(calc(tau) 0 0)") << R::Invalid;
+    QTest::newRow("text after the color") << std::string("rgb(1 2 3) x") << R::Invalid;
+    QTest::newRow("two colors") << std::string("red blue") << R::Invalid;
+    QTest::newRow("declaration") << std::string("color: red;") << R::Invalid;
+    QTest::newRow("blank before (") << std::string("rgb (1 2 3)") << R::Invalid;
+    QTest::newRow("string") << std::string("\"red\"") << R::Invalid;
+    QTest::newRow("0x prefix") << std::string("0xFF8000") << R::Invalid;
+}
+
+void tst_CssColor::refused()
+{
+    QFETCH(std::string, text);
+    QFETCH(core::CssRefusal, refusal);
+    const auto r = core::readColor(text);
+    QVERIFY(!r.color);
+    QCOMPARE(int(r.refusal), int(refusal));
+    QCOMPARE(core::refusalReason(refusal).empty(), refusal == core::CssRefusal::Invalid);
+}
+
+void tst_CssColor::gamutMapping_data()
+{
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<core::ColorSpace>("space");
+    QTest::addColumn<double>("c0");
+    QTest::addColumn<double>("c1");
+    QTest::addColumn<double>("c2");
+
+    QTest::newRow("display-p3 red") << std::string("color(display-p3 1 0 0)") << core::ColorSpace::DisplayP3 << 1.0
+                                    << 0.0 << 0.0;
+    QTest::newRow("oklch(70% 0.4 30)") << std::string("oklch(70% 0.4 30)") << core::ColorSpace::Oklch << 0.7 << 0.4
+                                       << 30.0;
+    QTest::newRow("lab(50% 150 0)") << std::string("lab(50% 150 0)") << core::ColorSpace::Lab << 50.0 << 150.0
+                                    << 0.0;
+    QTest::newRow("rec2020 green") << std::string("color(rec2020 0 1 0)") << core::ColorSpace::Rec2020 << 0.0
+                                   << 1.0 << 0.0;
+}
+
+// Chroma is given up before lightness and hue: the mapped color keeps the
+// origin's OKLCh lightness and hue, which clipping each channel does not.
+void tst_CssColor::gamutMapping()
+{
+    QFETCH(std::string, text);
+    QFETCH(core::ColorSpace, space);
+    QFETCH(double, c0);
+    QFETCH(double, c1);
+    QFETCH(double, c2);
+
+    const core::Triple origin = core::toSrgb(space, {c0, c1, c2});
+    QVERIFY(!core::inSrgbGamut(origin));
+    const core::Triple o = core::oklchFromSrgb(origin);
+
+    const auto r = core::readColor(text);
+    QVERIFY(r.color);
+    QVERIFY(r.outOfGamut);
+    const core::Triple mapped = oklch(*r.color);
+    // Within the just-noticeable difference of a color of the same lightness and
+    // hue, plus half a step of 255.
+    QVERIFY2(std::abs(mapped[0] - o[0]) < 0.02 + 0.004, qPrintable(QString::number(mapped[0] - o[0])));
+    QVERIFY2(mapped[1] < o[1], qPrintable(QString::number(mapped[1])));
+    QVERIFY2(hueDistance(mapped[2], o[2]) * mapped[1] * 3.1416 / 180 < 0.02 + 0.004,
+             qPrintable(QString::number(mapped[2]) + " / " + QString::number(o[2])));
+
+    const core::ColorNumber clipped = core::clampedColorNumber(origin);
+    QVERIFY(std::abs(mapped[0] - o[0]) <= std::abs(oklch(clipped)[0] - o[0]) + 0.004);
+}
+
+void tst_CssColor::notations_data()
+{
+    QTest::addColumn<int>("color");
+    QTest::addColumn<QString>("rgb");
+    QTest::addColumn<QString>("hsl");
+    QTest::addColumn<QString>("oklch");
+
+    QTest::newRow("red") << core::colorNumber(255, 0, 0) << "rgb(255 0 0)" << "hsl(0 100% 50%)"
+                         << "oklch(62.8% 0.2577 29.23)";
+    QTest::newRow("black") << 0 << "rgb(0 0 0)" << "hsl(0 0% 0%)" << "oklch(0% 0 0)";
+    QTest::newRow("white") << core::colorNumber(255, 255, 255) << "rgb(255 255 255)" << "hsl(0 0% 100%)"
+                           << "oklch(100% 0 0)";
+    QTest::newRow("128 gray: 50% is enough") << core::colorNumber(128, 128, 128) << "rgb(128 128 128)"
+                                            << "hsl(0 0% 50%)" << "oklch(60% 0 0)";
+    QTest::newRow("127 gray needs a decimal") << core::colorNumber(127, 127, 127) << "rgb(127 127 127)"
+                                             << "hsl(0 0% 49.8%)" << "oklch(59.6% 0 0)";
+    QTest::newRow("blue-500") << core::colorNumber(59, 130, 246) << "rgb(59 130 246)" << "hsl(217.2 91.2% 59.8%)"
+                              << "oklch(62.3% 0.188 259.81)";
+}
+
+void tst_CssColor::notations()
+{
+    QFETCH(int, color);
+    QFETCH(QString, rgb);
+    QFETCH(QString, hsl);
+    QFETCH(QString, oklch);
+    QCOMPARE(QString::fromStdString(core::rgbNotation(color)), rgb);
+    QCOMPARE(QString::fromStdString(core::hslNotation(color)), hsl);
+    QCOMPARE(QString::fromStdString(core::oklchNotation(color)), oklch);
+}
+
+// Every 8-bit color, written in each notation, reads back as itself. Spread
+// over the machine's cores; the sanitizer build takes every 61st color.
+void tst_CssColor::everyColorRoundTrips()
+{
+#ifdef TINTORAMA_SANITIZED
+    constexpr int stride = 61;
+#else
+    constexpr int stride = 1;
+#endif
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::atomic<int> failures{0};
+    std::atomic<int> firstFailure{-1};
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int c = static_cast<int>(t) * stride; c < (1 << 24); c += static_cast<int>(threads) * stride) {
+                for (auto notation : {core::rgbNotation, core::hslNotation, core::oklchNotation}) {
+                    if (core::parseColor(notation(c)) != c) {
+                        ++failures;
+                        int none = -1;
+                        firstFailure.compare_exchange_strong(none, c);
+                    }
+                }
+            }
+        });
+    }
+    for (auto &w : workers)
+        w.join();
+    QVERIFY2(failures == 0, qPrintable(QStringLiteral("%1 failures, first %2: %3 %4 %5")
+                                           .arg(failures.load())
+                                           .arg(rgbText(firstFailure))
+                                           .arg(QString::fromStdString(core::rgbNotation(firstFailure)))
+                                           .arg(QString::fromStdString(core::hslNotation(firstFailure)))
+                                           .arg(QString::fromStdString(core::oklchNotation(firstFailure)))));
+}
+
+// Outside input: long runs, deep nesting, NULs and bytes above 127 end in an
+// answer, never a crash or a hang.
+void tst_CssColor::anyBytesAreSafe()
+{
+    QCOMPARE(readAs(std::string(1'000'000, '(')), QStringLiteral("refused"));
+    QCOMPARE(readAs("rgb(" + std::string(100'000, '(') + "1 2 3)"), QStringLiteral("refused"));
+    std::string deep = "rgb(";
+    for (int i = 0; i < 10'000; ++i)
+        deep += "calc(";
+    QCOMPARE(readAs(deep + "1 2 3"), QStringLiteral("refused"));
+    QCOMPARE(readAs("rgb(" + std::string(1'000'000, '9') + " 0 0)"), QStringLiteral("255 0 0"));
+    QCOMPARE(readAs("rgb(0." + std::string(1'000'000, '0') + "1 0 0)"), QStringLiteral("0 0 0"));
+    QCOMPARE(readAs("red /*" + std::string(1'000'000, '*')), QStringLiteral("255 0 0"));
+    QCOMPARE(readAs(std::string("red\0", 4)), QStringLiteral("refused"));
+    QCOMPARE(readAs(std::string("rgb(1\0 2 3)", 11)), QStringLiteral("refused"));
+    QCOMPARE(readAs("r\xC3\xA9" "d"), QStringLiteral("refused"));
+    QCOMPARE(readAs("\xFF\xFE\\"), QStringLiteral("refused"));
+    QCOMPARE(readAs("#\\"), QStringLiteral("refused"));
+    QCOMPARE(readAs("rgb(1 2 3 /"), QStringLiteral("refused"));
+}
+
+QTEST_APPLESS_MAIN(tst_CssColor)
+#include "tst_csscolor.moc"
