@@ -22,6 +22,11 @@ public:
     QString caption() const { return text(); }
     void setCaption(const QString &caption);
 
+    // What a screen reader reads as the label's text: its caption, unless a
+    // label that shows no words (the swatch) is given a text of its own.
+    QString spokenText() const;
+    void setSpokenText(const QString &text);
+
     HeldColor backColor() const { return m_backColor; }
     void setBackColor(HeldColor color);
     HeldColor foreColor() const { return m_foreColor; }
@@ -51,6 +56,8 @@ private:
     // a slider step repaints labels whose only change is a color.
     const QStaticText &layout();
 
+    QString m_spokenText;
+    bool m_hasSpokenText = false;
     HeldColor m_backColor = buttonFace;
     HeldColor m_foreColor = buttonText;
     BackStyle m_backStyle = BackStyle::Opaque;
