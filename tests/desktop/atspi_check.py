@@ -285,6 +285,9 @@ if "Set as background" in names:
     active = wait_for(lambda: active if active and showing(active) else None, 5)
     check(active is not None and text_of(active) == "010000",
           "after the action the active background code shows and reads '010000'")
+    notes = [h.name for h in heard_of("object:state-changed:showing", "notification") if h.detail1 == 1]
+    check(notes == ["Active background color 010000"],
+          f"the action is announced once, as 'Active background color 010000' (heard {notes})")
 quiet()
 
 # A paste moves three sliders and is heard as one notification.

@@ -405,10 +405,19 @@ void TestAccessibility::swatchSetsTheBackgroundAsAnAction()
     QCOMPARE(actions->keyBindingsForAction(name), QStringList{QKeySequence(Qt::CTRL | Qt::Key_B).toString(
                                                      QKeySequence::NativeText)});
     QVERIFY(!form.Label14->isVisible());
+    Listening listening;
     actions->doAction(name);
     QCOMPARE(form.backColor(), form.bilde->backColor());
     QVERIFY(form.Label14->isVisible());
     QCOMPARE(form.Label14->caption(), QStringLiteral("0A141E"));
+    // Nothing changes where the focus is, so the new background is announced
+    // (beside the readouts that show up).
+    QStringList announced;
+    for (const Heard &h : heardOf(QAccessible::ObjectShow)) {
+        if (h.role == QAccessible::Notification)
+            announced << h.name;
+    }
+    QCOMPARE(announced, QStringList{"Active background color 0A141E"});
     // The other readouts offer no such action.
     QVERIFY(QAccessible::queryAccessibleInterface(form.Label10)->actionInterface()->actionNames().isEmpty());
 }

@@ -170,6 +170,12 @@ WebTools::WebTools(Form1 *form)
     m_setBackground->setShortcutContext(Qt::WindowShortcut);
     form->bilde->addAction(m_setBackground);
     connect(m_setBackground, &QAction::triggered, form->bilde, &ui::Label::DblClick);
+    // Nothing shows where the focus is: the reader hears the new background.
+    connect(m_setBackground, &QAction::triggered, this, [this] {
+        const QString code = m_form->Label14->caption();
+        m_announcer->announce(code.isEmpty() ? QStringLiteral("Background set to the swatch's color")
+                                             : QStringLiteral("Active background color ") + code);
+    });
 
     m_menu->setObjectName(QStringLiteral("webToolsMenu"));
     m_menu->setFont(ui::defaultFont());
