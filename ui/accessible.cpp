@@ -299,6 +299,9 @@ void installAccessibleFactory()
 
 void spokenTextChanged(Label *label, const QString &before)
 {
+    // Without assistive technology a slider step costs nothing here.
+    if (!QAccessible::isActive())
+        return;
     const QString after = label->spokenText();
     if (after == before)
         return;
@@ -328,14 +331,18 @@ Notice::Notice() : QLabel(nullptr, Qt::ToolTip)
 void Notice::showEvent(QShowEvent *event)
 {
     QLabel::showEvent(event);
+    if (!QAccessible::isActive())
+        return;
     QAccessibleEvent shown(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 }
 
 void Notice::hideEvent(QHideEvent *event)
 {
-    QAccessibleEvent hidden(this, QAccessible::ObjectHide);
-    QAccessible::updateAccessibility(&hidden);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent hidden(this, QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&hidden);
+    }
     QLabel::hideEvent(event);
 }
 
@@ -348,6 +355,8 @@ Announcer::Announcer(QWidget *window, QObject *parent) : QObject(parent), m_wind
 void Announcer::announce(const QString &text)
 {
     m_text = text;
+    if (!QAccessible::isActive())
+        return;
     // A reader speaks a notification as it shows.
     QAccessibleEvent shown(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);

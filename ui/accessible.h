@@ -21,7 +21,7 @@ class Label;
 void installAccessibleFactory();
 
 // Tells assistive technology that the label's text changed from before to
-// what it reads now.
+// what it reads now. Sends nothing while no assistive technology listens.
 void spokenTextChanged(Label *label, const QString &before);
 
 // A short notice in a top-level window of its own, which the reader speaks
