@@ -222,9 +222,16 @@ def set_clipboard(text):
 app = wait_for(lambda: application() if window("Tintorama") else None, 60)
 if not app:
     fatal("the program never appeared on the accessibility bus")
-pump(1.0)
 mixer = window("Tintorama")
 activate("Tintorama")
+# The program learns of the listeners a moment after they register (longer
+# in a sanitized build): a key on the red slider, taken back, tells when.
+for _ in range(20):
+    key("Right", "Left")
+    if wait_for(lambda: heard_of("object:property-change:accessible-value", "scroll bar", "Red"), 1.0):
+        break
+else:
+    fatal("the program raised no event for a slider key")
 quiet()
 
 check(mixer.get_role_name() == "frame", f"the mixer window is a frame (it is a {mixer.get_role_name()})",
