@@ -358,6 +358,12 @@ void TestAccessibility::sliderStepUpdatesEachChangedReadoutOnce()
     QCOMPARE(values[0].object, QStringLiteral("farge"));
     // The bridge drops a value change from anything without a value, with a warning.
     QVERIFY(heardOf(QAccessible::ObjectShow).isEmpty());
+
+    // A key that moves nothing says nothing.
+    keyTo(form.farge, 255);
+    heard.clear();
+    QTest::keyClick(form.farge, Qt::Key_End);
+    QCOMPARE(textChanges(), QStringList());
 }
 
 // A pasted color moves three sliders, yet the reader hears one line: the new
