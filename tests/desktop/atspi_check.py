@@ -212,7 +212,8 @@ def activate(title):
 
 def set_clipboard(text):
     # xclip stays in the background to serve the clipboard until another owner takes it.
-    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text, text=True, check=True)
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text, text=True, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 # --- the checks -----------------------------------------------------------

@@ -42,7 +42,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*"
-    for log in app launcher openbox; do
+    for log in app launcher openbox xvfb; do
         [ -s "$work/$log.log" ] && { echo "--- $log output:"; tail -n 40 "$work/$log.log"; }
     done
     exit 1
@@ -58,11 +58,31 @@ wait_for() { # seconds, what, command...
     done
 }
 
-# Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 30 "the X server" test -s "$work/display"
-export DISPLAY=:$(head -n1 "$work/display")
+# Xvfb picks a free display itself and writes its number to fd 3. Other X
+# servers start and stop beside it on a busy machine: a server that cannot be
+# reached once it is up is tried again.
+x_reachable() { xprop -root -display "$DISPLAY" >/dev/null 2>&1; }
+for attempt in 1 2 3; do
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 300); do
+        grep -q '^[0-9]\+$' "$work/display" 2>/dev/null && break
+        kill -0 $xvfb_pid 2>/dev/null || break
+        sleep 0.1
+    done
+    export DISPLAY=:$(head -n1 "$work/display")
+    for _ in $(seq 50); do
+        x_reachable && break
+        sleep 0.1
+    done
+    if x_reachable; then
+        pids+=($xvfb_pid)
+        break
+    fi
+    kill $xvfb_pid 2>/dev/null && wait $xvfb_pid 2>/dev/null
+    [ $attempt -lt 3 ] || fail "no X server could be reached"
+done
 
 # A session bus of our own; the launcher puts the accessibility bus beside it.
 dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$work/bus" >"$work/dbus.log" 2>&1 &
