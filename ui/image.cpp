@@ -1,5 +1,7 @@
 #include "ui/image.h"
 
+#include "ui/accessible.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -9,6 +11,7 @@ namespace ui {
 
 Image::Image(const QString &name, QWidget *parent) : QWidget(parent)
 {
+    installAccessibleFactory();
     setObjectName(name);
     setFocusPolicy(Qt::NoFocus);
 }

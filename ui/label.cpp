@@ -1,48 +1,15 @@
 #include "ui/label.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include "ui/accessible.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace ui {
 
-namespace {
-
-// A label that carries a name of its own ("Red value") still lets a screen
-// reader hear what it shows: its caption is its value.
-class LabelAccessible : public QAccessibleWidget
-{
-public:
-    explicit LabelAccessible(Label *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
-
-    QString text(QAccessible::Text t) const override
-    {
-        const auto *label = static_cast<const Label *>(widget());
-        switch (t) {
-        case QAccessible::Name:
-            return label->accessibleName().isEmpty() ? label->caption() : label->accessibleName();
-        case QAccessible::Value:
-            return label->caption();
-        default:
-            return QAccessibleWidget::text(t);
-        }
-    }
-};
-
-QAccessibleInterface *labelAccessible(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("ui::Label") && object->isWidgetType())
-        return new LabelAccessible(static_cast<Label *>(object));
-    return nullptr;
-}
-
-} // namespace
-
 Label::Label(const QString &name, QWidget *parent) : QLabel(parent)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(labelAccessible), true);
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory();
     setObjectName(name);
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
@@ -59,11 +26,9 @@ void Label::setCaption(const QString &caption)
 {
     if (caption == text())
         return;
+    const QString spoken = spokenText();
     setText(caption);
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, caption);
-        QAccessible::updateAccessibility(&event);
-    }
+    spokenTextChanged(this, spoken);
     emit Change();
 }
 

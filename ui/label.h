@@ -22,6 +22,12 @@ public:
     QString caption() const { return text(); }
     void setCaption(const QString &caption);
 
+    // What a screen reader reads as the label's text: its caption, unless a
+    // label that shows no words (the swatch) is given a text of its own.
+    // With the rest of what a reader gets, in ui/accessible.cpp.
+    QString spokenText() const;
+    void setSpokenText(const QString &text);
+
     HeldColor backColor() const { return m_backColor; }
     void setBackColor(HeldColor color);
     HeldColor foreColor() const { return m_foreColor; }
@@ -51,6 +57,8 @@ private:
     // a slider step repaints labels whose only change is a color.
     const QStaticText &layout();
 
+    QString m_spokenText;
+    bool m_hasSpokenText = false;
     HeldColor m_backColor = buttonFace;
     HeldColor m_foreColor = buttonText;
     BackStyle m_backStyle = BackStyle::Opaque;

@@ -168,6 +168,8 @@ private slots:
     void contextMenuOnSwatchAndCodes_data();
     void contextMenuOnSwatchAndCodes();
     void noContextMenuElsewhere();
+    void setBackgroundWithoutMouse_data();
+    void setBackgroundWithoutMouse();
     void contrastOnColorBackground_data();
     void contrastOnColorBackground();
     void contrastOfSystemTextColor();
@@ -199,12 +201,13 @@ void tst_WebTools::nothingToCopyBeforeMixing()
     QMenu *menu = rightClick(form->bilde);
     QVERIFY(menu);
     const auto actions = menu->actions();
-    QCOMPARE(actions.size(), 9);
+    QCOMPARE(actions.size(), 11);
     QVERIFY(!actions[0]->isEnabled()); // the contrast line
     for (int i = 2; i <= 6; ++i)
         QVERIFY(!actions[i]->isEnabled());
     QCOMPARE(entries(menu).mid(4, 3), (QStringList{"Copy rgb()", "Copy hsl()", "Copy oklch()"}));
     QVERIFY(actions[8]->isEnabled());
+    QVERIFY(actions[10]->isEnabled()); // a background can be set before any mix
     clickEntry(menu, QStringLiteral("Copy #RRGGBB"));
     clickEntry(menu, QStringLiteral("Copy VB hex"));
     QCOMPARE(clipboard()->text(), QStringLiteral("untouched"));
@@ -560,14 +563,14 @@ void tst_WebTools::contextMenuOnSwatchAndCodes()
     QMenu *menu = rightClick(w);
     QVERIFY(menu);
     const QStringList list = entries(menu);
-    QCOMPARE(list.size(), 9);
+    QCOMPARE(list.size(), 11);
     QVERIFY(list[0].startsWith(QStringLiteral("Contrast ")));
     const core::ColorNumber blue = core::colorNumber(0, 0, 255);
     QCOMPARE(list.mid(1), (QStringList{"-", "Copy #RRGGBB", "Copy VB hex", "Copy rgb(0 0 255)", "Copy hsl(240 100% 50%)",
                                        "Copy " + QString::fromStdString(core::oklchNotation(blue)), "-",
-                                       "Paste color"}));
+                                       "Paste color", "-", "Set as background"}));
     QVERIFY(!menu->actions()[0]->isEnabled());
-    for (int i : {2, 3, 4, 5, 6, 8})
+    for (int i : {2, 3, 4, 5, 6, 8, 10})
         QVERIFY(menu->actions()[i]->isEnabled());
     // The entry is the title's line, as its tooltip gives it.
     QTRY_COMPARE(titleDescription(*form), list[0]);
@@ -577,6 +580,68 @@ void tst_WebTools::contextMenuOnSwatchAndCodes()
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
     QCOMPARE(clipboard()->text(), QStringLiteral("untouched"));
+}
+
+struct Background {
+    ui::HeldColor window;
+    ui::HeldColor title;
+    ui::HeldColor credit;
+    QString code;
+    bool codeShown;
+    bool pictureShown;
+    bool operator==(const Background &) const = default;
+};
+
+Background background(Form1 &form)
+{
+    return {form.backColor(),
+            form.Label7->backColor(),
+            form.Label11->backColor(),
+            form.Label14->caption(),
+            form.Label13->isVisible() && form.Label14->isVisible(),
+            form.Image1->isVisible()};
+}
+
+void tst_WebTools::setBackgroundWithoutMouse_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Ctrl+B") << true;
+    QTest::newRow("menu entry") << false;
+}
+
+// The key and the swatch's menu entry do what the double-click on the swatch
+// does, and leave the focus where it was: the swatch takes none.
+void tst_WebTools::setBackgroundWithoutMouse()
+{
+    QFETCH(bool, byKey);
+    // What the double-click gives, in a window of its own.
+    Form1 *clicked = showMixer();
+    QVERIFY(clicked);
+    keyTo(clicked->farge, 200);
+    keyTo(clicked->farge2, 30);
+    QTest::mouseDClick(clicked->bilde, Qt::LeftButton);
+    const Background expected = background(*clicked);
+    QVERIFY(expected.codeShown);
+    QVERIFY(!expected.pictureShown);
+    ui::Forms::unloadAll();
+
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    keyTo(form->farge, 200);
+    keyTo(form->farge2, 30);
+    QWidget *focus = QApplication::focusWidget();
+    QCOMPARE(focus, form->farge2);
+    if (byKey) {
+        QTest::keyClick(focus, Qt::Key_B, Qt::ControlModifier);
+    } else {
+        QMenu *menu = rightClick(form->bilde);
+        QVERIFY(menu);
+        clickEntry(menu, QStringLiteral("Set as background"));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+    QTRY_COMPARE(background(*form), expected);
+    QCOMPARE(QApplication::focusWidget(), focus);
+    QCOMPARE(form->bilde->focusPolicy(), Qt::NoFocus);
 }
 
 void tst_WebTools::noContextMenuElsewhere()

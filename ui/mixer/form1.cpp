@@ -126,6 +126,7 @@ Form1::Form1() : ui::Form(QStringLiteral("Form1"), Kind::Main)
     Label11->setBackStyle(Label::BackStyle::Transparent);
     Image1 = new ui::Image(QStringLiteral("Image1"), c);
     Image1->setGeometry(twipsRect(0, 0, 6735, 4095));
+    Image1->setAccessibleName(QStringLiteral("Background picture"));
 
     // Declared earlier lies in front: lowering each in turn leaves the first on top.
     for (QWidget *w : std::initializer_list<QWidget *>{Label14, Label13, Label12, Label10, bilde, Label9, Label8,

@@ -5,6 +5,7 @@
 #include "core/colorparse.h"
 #include "core/contrast.h"
 #include "core/csscolor.h"
+#include "ui/accessible.h"
 #include "ui/clipboardowner.h"
 #include "ui/fonts.h"
 
@@ -128,6 +129,8 @@ private:
     };
     std::array<Notation, 3> m_notations;
     QAction *m_paste;
+    QAction *m_setBackground;
+    ui::Announcer *m_announcer;
     // Top-level popups of their own, so that the window keeps exactly the
     // children it was designed with.
     std::unique_ptr<QMenu> m_menu;
@@ -156,6 +159,8 @@ WebTools::WebTools(Form1 *form)
                    {new QAction(this), QStringLiteral("hsl"), core::hslNotation},
                    {new QAction(this), QStringLiteral("oklch"), core::oklchNotation}}},
       m_paste(new QAction(QStringLiteral("Paste color"), this)),
+      m_setBackground(new QAction(QStringLiteral("Set as background"), this)),
+      m_announcer(new ui::Announcer(form, this)),
       m_menu(std::make_unique<QMenu>())
 {
     setObjectName(QStringLiteral("webTools"));
@@ -178,6 +183,20 @@ WebTools::WebTools(Form1 *form)
         connect(n.action, &QAction::triggered, this, [this, a = n.action] { copyNotation(a); });
     }
 
+    // The swatch's double-click from the keyboard, and the swatch's accessible
+    // action: the swatch itself takes no focus.
+    m_setBackground->setObjectName(QStringLiteral("setBackground"));
+    m_setBackground->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    m_setBackground->setShortcutContext(Qt::WindowShortcut);
+    form->bilde->addAction(m_setBackground);
+    connect(m_setBackground, &QAction::triggered, form->bilde, &ui::Label::DblClick);
+    // Nothing shows where the focus is: the reader hears the new background.
+    connect(m_setBackground, &QAction::triggered, this, [this] {
+        const QString code = m_form->Label14->caption();
+        m_announcer->announce(code.isEmpty() ? QStringLiteral("Background set to the swatch's color")
+                                             : QStringLiteral("Active background color ") + code);
+    });
+
     m_menu->setObjectName(QStringLiteral("webToolsMenu"));
     m_menu->setFont(ui::defaultFont());
     m_menu->addAction(m_contrast);
@@ -188,12 +207,17 @@ WebTools::WebTools(Form1 *form)
         m_menu->addAction(n.action);
     m_menu->addSeparator();
     m_menu->addAction(m_paste);
+    m_menu->addSeparator();
+    m_menu->addAction(m_setBackground);
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_contrast->setText(contrastText()); });
 
     // The web hex code is the last thing each mix sets; before the first mix
     // there is nothing to copy.
     updateCopyEnabled();
     connect(form->Label10, &ui::Label::Change, this, &WebTools::updateCopyEnabled);
+    // The swatch shows no words: a screen reader reads its color.
+    connect(form->Label10, &ui::Label::Change, this,
+            [form] { form->bilde->setSpokenText(QLatin1Char('#') + form->Label10->caption()); });
 
     m_noticeTimer.setSingleShot(true);
     connect(&m_noticeTimer, &QTimer::timeout, this, [this] {
@@ -355,6 +379,8 @@ void WebTools::pasteColor()
     m_form->farge->setValue(core::redOf(color));
     m_form->farge1->setValue(core::greenOf(color));
     m_form->farge2->setValue(core::blueOf(color));
+    // The focus stays where it was, so the reader hears the new code from here.
+    m_announcer->announce(QStringLiteral("Web hex code ") + m_form->Label10->caption());
 }
 
 // A tooltip of its own: Qt's tooltip closes on the release of the V of Ctrl+V,
@@ -362,9 +388,9 @@ void WebTools::pasteColor()
 void WebTools::showNotice(const QString &text)
 {
     if (!m_notice) {
-        m_notice = std::make_unique<QLabel>(nullptr, Qt::ToolTip);
+        // A notification: a screen reader speaks it as it shows.
+        m_notice = std::make_unique<ui::Notice>();
         m_notice->setObjectName(QStringLiteral("pasteNotice"));
-        m_notice->setTextFormat(Qt::PlainText);
         m_notice->setForegroundRole(QPalette::ToolTipText);
         m_notice->setBackgroundRole(QPalette::ToolTipBase);
         m_notice->setPalette(QToolTip::palette());

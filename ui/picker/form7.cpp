@@ -111,6 +111,7 @@ void Form7::Label2_Change()
     }
     mixer.Image1->setVisible(true);
     mixer.Image1->setPicture(overBackColor(loaded.picture, mixer.backColor()));
+    mixer.Image1->setAccessibleDescription(ui::displayName(path.mid(path.lastIndexOf('/') + 1)));
     mixer.Label13->setVisible(false);
     mixer.Label14->setVisible(false);
     unload();
