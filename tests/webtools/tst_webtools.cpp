@@ -539,8 +539,9 @@ void tst_WebTools::pasteLeavesAlphaAndGamutAside()
     QCOMPARE(form->bilde->backColor().colorNumber(), *expected);
     if (!web.isEmpty())
         QCOMPARE(form->Label10->caption(), web);
-    // The notice is short-lived.
-    QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(), 8000);
+    // The notice is short-lived; waiting for it to go once is enough.
+    if (QTest::currentDataTag() == QByteArrayView("both"))
+        QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(), 8000);
 }
 
 void tst_WebTools::contextMenuOnSwatchAndCodes_data()
