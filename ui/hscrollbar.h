@@ -20,6 +20,13 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void sliderChange(SliderChange change) override;
+
+private:
+    QRect thumbRect() const;
+
+    // Where the thumb was last drawn: a step repaints only it and where it goes.
+    QRect m_paintedThumb;
 };
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/captioncache.h"
 #include "ui/heldcolor.h"
 
 #include <QLabel>
@@ -56,6 +57,11 @@ private:
     BackStyle m_backStyle = BackStyle::Opaque;
     bool m_border = false;
     QStaticText m_layout;
+    // The caption's glyphs, kept while only its color changes.
+    CaptionCache m_captionCache;
+    quint64 m_layoutGeneration = 0;
+    QString m_laidOutLines;
+    QTextOption m_laidOutOption;
     QString m_laidOutText;
     Qt::Alignment m_laidOutAlignment;
     int m_laidOutWidth = -1;
