@@ -1,6 +1,8 @@
 #include "ui/hscrollbar.h"
 
+#include <QBackingStore>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -85,15 +87,16 @@ void arrow(QPainter &p, const QRect &box, bool right, const QColor &color)
     const int height = qRound((box.bottom() + 1) * ratio) - top;
     const int columns = qMax(2, height / 4);
     const int first = (width - columns) / 2;
-    p.save();
-    p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    if (ratio != 1)
+        p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     for (int i = 0; i < columns; ++i) {
         // An odd box centres odd heights on its middle row, an even box even ones on its middle line.
         const int rows = height % 2 ? 2 * (columns - 1 - i) + 1 : 2 * (columns - i);
         const int x = right ? first + i : width - 1 - (first + i);
         p.fillRect(QRect(left + x, top + (height - rows) / 2, 1, rows), color);
     }
-    p.restore();
+    if (ratio != 1)
+        p.setWorldTransform(QTransform());
 }
 
 // The classic focus rectangle: dots one pixel apart in the text color.
@@ -122,9 +125,19 @@ void HScrollBar::paintEvent(QPaintEvent *event)
     const QRect sub = s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSubLine, this);
     const QRect add = s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarAddLine, this);
     const QRect thumb = s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
-    const QRect dirty = event->rect();
-
     QPainter p(this);
+    // Qt asks for the whole bar after each step. When only the thumb moved
+    // since the bar was last drawn on the screen, what the window holds of
+    // the rest is still right, and only the thumb's old and new place are drawn.
+    const QPaintDevice *target = p.paintEngine()->paintDevice();
+    const bool onScreen = window()->backingStore() && target == window()->backingStore()->paintDevice();
+    const BarLook look{size(), p.device()->devicePixelRatioF(), hasFocus(), isEnabled(), palette().cacheKey(),
+                       int(opt.state & QStyle::State_Sunken ? opt.activeSubControls : QStyle::SC_None)};
+    QRect dirty = event->rect();
+    if (onScreen && look == m_screenLook && m_paintedThumb.isValid())
+        dirty &= m_paintedThumb.united(thumb);
+    m_screenLook = onScreen ? look : BarLook{};
+
     const QPalette &pal = palette();
     p.fillRect(rect() & dirty, pal.color(QPalette::Midlight));
     const bool pressed = opt.state & QStyle::State_Sunken;
@@ -138,11 +151,22 @@ void HScrollBar::paintEvent(QPaintEvent *event)
         arrow(p, add, true, arrows);
     }
     if (thumb.isValid() && thumb.intersects(dirty)) {
-        raisedBox(p, thumb, pal, false);
-        // The focused bar shows the classic dotted focus rectangle on its thumb,
-        // steady where the platform's thumb blinks.
-        if (hasFocus())
-            focusDots(p, thumb.adjusted(3, 3, -3, -3), pal.color(QPalette::ButtonText));
+        // The thumb looks the same wherever it stands: drawn once, then copied.
+        const qreal ratio = p.device()->devicePixelRatioF();
+        const ThumbLook look{thumb.size(), ratio, hasFocus(), pal.cacheKey()};
+        if (!(look == m_thumbLook) || m_thumb.isNull()) {
+            m_thumb = QImage(thumb.size() * ratio, QImage::Format_RGB32);
+            m_thumb.setDevicePixelRatio(ratio);
+            QPainter tp(&m_thumb);
+            const QRect box(QPoint(), thumb.size());
+            raisedBox(tp, box, pal, false);
+            // The focused bar shows the classic dotted focus rectangle on its
+            // thumb, steady where the platform's thumb blinks.
+            if (look.focused)
+                focusDots(tp, box.adjusted(3, 3, -3, -3), pal.color(QPalette::ButtonText));
+            m_thumbLook = look;
+        }
+        p.drawImage(thumb.topLeft(), m_thumb);
     }
     m_paintedThumb = thumb;
 }

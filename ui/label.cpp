@@ -154,9 +154,11 @@ void Label::paintEvent(QPaintEvent *)
         // caption keeps its margin, where a pixel and a half would round to two.
         painter.setClipping(false);
         const qreal ratio = painter.device()->devicePixelRatioF();
-        const int line = qMax(1, int(ratio));
-        painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-        const QRect r(0, 0, qRound(width() * ratio), qRound(height() * ratio));
+        const bool whole = ratio == int(ratio);
+        const int line = whole ? 1 : qMax(1, int(ratio));
+        if (!whole)
+            painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        const QRect r = whole ? rect() : QRect(0, 0, qRound(width() * ratio), qRound(height() * ratio));
         painter.fillRect(QRect(r.left(), r.top(), r.width(), line), Qt::black);
         painter.fillRect(QRect(r.left(), r.bottom() + 1 - line, r.width(), line), Qt::black);
         painter.fillRect(QRect(r.left(), r.top() + line, line, r.height() - 2 * line), Qt::black);
