@@ -1,6 +1,6 @@
 #include "ui/captioncache.h"
 
-#include <QBackingStore>
+#include <QPixmap>
 #include <QFont>
 #include <QGlyphRun>
 #include <QPaintEngine>
@@ -35,13 +35,17 @@ inline QRgb byteMul(QRgb x, uint a)
 enum class ScreenText { Unknown, Grey, Other };
 ScreenText g_screenText = ScreenText::Unknown;
 
-QImage *backingImage(const QPainter &painter)
+// The pixels the painter draws on, read back; null if they cannot be read.
+QImage readBack(const QPainter &painter, const QRect &rect)
 {
-    if (painter.device()->devType() != QInternal::Widget)
-        return nullptr;
-    auto *widget = static_cast<QWidget *>(painter.device());
-    QBackingStore *store = widget->window()->backingStore();
-    return store ? dynamic_cast<QImage *>(store->paintDevice()) : nullptr;
+    const QPaintDevice *target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    if (!target)
+        return {};
+    if (target->devType() == QInternal::Image)
+        return static_cast<const QImage *>(target)->copy(rect).convertToFormat(QImage::Format_RGB32);
+    if (target->devType() == QInternal::Pixmap)
+        return static_cast<const QPixmap *>(target)->copy(rect).toImage().convertToFormat(QImage::Format_RGB32);
+    return {};
 }
 
 QImage canvasFor(QSize size, qreal ratio, const QPaintDevice *device)
@@ -79,8 +83,9 @@ bool CaptionCache::draw(QPainter &painter, const Caption &caption, const QColor 
         || painter.worldTransform().type() != QTransform::TxNone
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
-    QImage *screen = backingImage(painter);
-    if (painter.device()->devType() == QInternal::Widget && (g_screenText == ScreenText::Other || !screen))
+    // Into a widget Qt draws glyphs as its screen asks; elsewhere in grey levels.
+    const bool widget = painter.device()->devType() == QInternal::Widget;
+    if (widget && g_screenText == ScreenText::Other)
         return false;
 
     const qreal ratio = device.m11();
@@ -108,19 +113,23 @@ bool CaptionCache::draw(QPainter &painter, const Caption &caption, const QColor 
 
     const QPoint at = whole + m_ink.topLeft();
     const QRect inkOnDevice(at, m_ink.size());
-    if (screen && g_screenText == ScreenText::Unknown) {
-        // The first caption on this screen, drawn whole: draw its glyphs and
+    if (widget && g_screenText == ScreenText::Unknown) {
+        // The first caption drawn whole into a widget: draw its glyphs and
         // compare them with the mask blended over what lay beneath.
         const QRegion dirty = painter.paintEngine()->systemClip();
-        if (!screen->rect().contains(inkOnDevice) || (!dirty.isEmpty() && !(QRegion(inkOnDevice) - dirty).isEmpty()))
+        if (!dirty.isEmpty() && !(QRegion(inkOnDevice) - dirty).isEmpty())
             return false;
-        const QImage before = screen->copy(inkOnDevice).convertToFormat(QImage::Format_RGB32);
+        const QImage before = readBack(painter, inkOnDevice);
+        if (before.size() != inkOnDevice.size())
+            return false;
         painter.save();
         painter.setClipRect(caption.area);
         painter.setPen(color);
         painter.drawStaticText(caption.area.topLeft(), caption.layout);
         painter.restore();
-        const QImage drawn = screen->copy(inkOnDevice).convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = readBack(painter, inkOnDevice);
+        if (drawn.size() != inkOnDevice.size())
+            return true;
         bool same = true;
         for (int y = 0; y < before.height() && same; ++y) {
             const auto *b = reinterpret_cast<const QRgb *>(before.constScanLine(y));

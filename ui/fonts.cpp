@@ -1,5 +1,6 @@
 #include "ui/fonts.h"
 
+#include <QApplication>
 #include <QStringList>
 
 namespace ui {
@@ -34,6 +35,12 @@ QFont designFont(Face face, qreal pointSize, bool bold)
 QFont defaultFont()
 {
     return designFont(Face::MsSansSerif, 8.25);
+}
+
+void useDialogFontForPopups()
+{
+    for (const char *kind : {"QMenu", "QMessageBox"})
+        QApplication::setFont(defaultFont(), kind);
 }
 
 } // namespace ui

@@ -13,4 +13,9 @@ QFont designFont(Face face, qreal pointSize, bool bold = false);
 // "MS Sans Serif" 8.25 pt regular, every window's default.
 QFont defaultFont();
 
+// Menus and message boxes are windows of their own and do not take the font of
+// the window they belong to: they get the stand-in for the platform's dialog
+// face, the windows' default, instead of the desktop's font. Once is enough.
+void useDialogFontForPopups();
+
 } // namespace ui

@@ -35,6 +35,10 @@ public:
     // The single-line border.
     void setSingleBorder(bool on);
 
+    // Whether the caption's glyphs are kept, so that a new text color only
+    // refills them.
+    bool captionKept() const { return m_captionCache.holds(m_layoutGeneration); }
+
 signals:
     void Change();
     void DblClick();

@@ -4,7 +4,10 @@
 #include "ui/label.h"
 #include "ui/twips.h"
 
+#include "../support/captionpixels.h"
 #include "../support/sliderparts.h"
+
+#include "core/contrast.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -46,11 +49,14 @@ private slots:
 
     void captionChangeRunsNestedOnlyOnChange();
     void transparentLabelKeepsButDoesNotPaintBackColor();
+    void keptCaptionGivesTheSamePixels_data() { testsupport::addCaptionRows(); }
+    void keptCaptionGivesTheSamePixels();
 
     void scrollBarSteps_data();
     void scrollBarSteps();
     void scrollBarTrackClickClampsAtEnds();
     void scrollBarDragCountsOnRelease();
+    void focusedScrollBarShowsAFocusRectangle();
 
     void registryLoadsOnceAndUnloadsAfresh();
     void closeButtonUnloads();
@@ -126,6 +132,16 @@ void tst_UiLayer::transparentLabelKeepsButDoesNotPaintBackColor()
     QCOMPARE(parent.grab().toImage().pixelColor(50, 20), QColor(Qt::red));
 }
 
+void tst_UiLayer::keptCaptionGivesTheSamePixels()
+{
+    QFETCH(testsupport::CaptionCase, caption);
+    bool kept = false;
+    QVERIFY(testsupport::keptCaptionMatchesDrawn(caption, &kept));
+    // The title, repainted at every mix, must really be drawn from its kept glyphs.
+    if (QByteArray(QTest::currentDataTag()) == "title over the picture")
+        QVERIFY(kept);
+}
+
 void tst_UiLayer::scrollBarSteps_data()
 {
     QTest::addColumn<int>("key");
@@ -197,6 +213,43 @@ void tst_UiLayer::scrollBarDragCountsOnRelease()
     QCOMPARE(change.count(), 1);
     QCOMPARE(bar.value(), bar.sliderPosition());
     QVERIFY(bar.value() > 0);
+}
+
+// The focused thumb carries a mark of at least 3:1 against the thumb's face and
+// the track around it; an unfocused thumb carries none.
+void tst_UiLayer::focusedScrollBarShowsAFocusRectangle()
+{
+    QWidget window;
+    ui::HScrollBar bar(QStringLiteral("farge"), &window, 255, 10);
+    ui::HScrollBar other(QStringLiteral("farge1"), &window, 255, 10);
+    bar.setGeometry(0, 0, 193, 17);
+    other.setGeometry(0, 40, 193, 17);
+    bar.setValue(100);
+    window.show();
+    bar.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(bar.hasFocus());
+
+    const QRect thumb = testsupport::sliderPart(&bar, QStyle::SC_ScrollBarSlider);
+    const auto number = [](QColor c) { return core::colorNumber(c.red(), c.green(), c.blue()); };
+    const core::ColorNumber face = number(bar.palette().color(QPalette::Button));
+    const core::ColorNumber track = number(bar.palette().color(QPalette::Midlight));
+    auto marked = [&](const QImage &shown) {
+        int n = 0;
+        // Inside the thumb's raised edges.
+        const QRect inside = thumb.adjusted(2, 2, -2, -2);
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const core::ColorNumber c = number(shown.pixelColor(x, y));
+                n += core::contrastRatio(c, face) >= 3 && core::contrastRatio(c, track) >= 3;
+            }
+        }
+        return n;
+    };
+    QVERIFY2(marked(bar.grab().toImage()) >= 16, "the focused thumb shows no plain mark");
+    other.setFocus();
+    QTRY_VERIFY(!bar.hasFocus());
+    QCOMPARE(marked(bar.grab().toImage()), 0);
 }
 
 void tst_UiLayer::registryLoadsOnceAndUnloadsAfresh()

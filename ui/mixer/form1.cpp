@@ -16,6 +16,7 @@
 #include "ui/twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -154,6 +155,13 @@ void Form1::buildMenu()
     menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("menuBar"));
     menuBar->setFont(ui::defaultFont());
+    ui::useDialogFontForPopups();
+    // The menu bar is not part of the client area: it keeps the system's menu
+    // colors whatever back color or picture the window takes. Every role is
+    // its own, so that none follows the window's palette.
+    QPalette menuColors = QApplication::palette(menuBar);
+    menuColors.setResolveMask(~QPalette::ResolveMask(0));
+    menuBar->setPalette(menuColors);
     mnu_hjelp = menuBar->addMenu(QStringLiteral("&File"));
     mnu_hjelp->setObjectName(QStringLiteral("mnu_hjelp"));
     auto item = [this](const char *name, const QString &caption, void (Form1::*handler)()) {
