@@ -22,6 +22,8 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include <algorithm>
+
 using ui::Face;
 using ui::HeldColor;
 using ui::Label;
@@ -43,7 +45,9 @@ Label *label(QWidget *parent, const char *name, QRect rect, const QFont &font, c
 {
     auto *l = new Label(QString::fromLatin1(name), parent);
     l->setGeometry(rect);
-    l->setFont(font);
+    // Captions and readouts are Latin; a credit line set at build time may not be.
+    const bool latin = std::all_of(caption.begin(), caption.end(), [](QChar ch) { return ch.unicode() < 0x250; });
+    l->setFont(latin ? ui::latinCaptionFont(font) : font);
     l->setText(caption);
     return l;
 }
@@ -154,7 +158,7 @@ void Form1::buildMenu()
 {
     menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("menuBar"));
-    menuBar->setFont(ui::defaultFont());
+    menuBar->setFont(ui::latinCaptionFont(ui::defaultFont()));
     ui::useDialogFontForPopups();
     // The menu bar is not part of the client area: it keeps the system's menu
     // colors whatever back color or picture the window takes. Every role is
