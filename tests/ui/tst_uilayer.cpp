@@ -10,6 +10,8 @@
 #include "core/contrast.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -49,6 +51,8 @@ private slots:
 
     void captionChangeRunsNestedOnlyOnChange();
     void transparentLabelKeepsButDoesNotPaintBackColor();
+    void designFacesAreTheFacesTheirNamesGive_data();
+    void designFacesAreTheFacesTheirNamesGive();
     void keptCaptionGivesTheSamePixels_data() { testsupport::addCaptionRows(); }
     void keptCaptionGivesTheSamePixels();
 
@@ -130,6 +134,55 @@ void tst_UiLayer::transparentLabelKeepsButDoesNotPaintBackColor()
 
     label.setBackStyle(ui::Label::BackStyle::Opaque);
     QCOMPARE(parent.grab().toImage().pixelColor(50, 20), QColor(Qt::red));
+}
+
+void tst_UiLayer::designFacesAreTheFacesTheirNamesGive_data()
+{
+    QTest::addColumn<int>("face");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("MS Sans Serif") << int(ui::Face::MsSansSerif)
+                                   << QStringList{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial"}
+                                   << false;
+    QTest::newRow("MS Sans Serif bold") << int(ui::Face::MsSansSerif)
+                                        << QStringList{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans",
+                                                       "Arial"}
+                                        << true;
+    QTest::newRow("Times New Roman") << int(ui::Face::TimesNewRoman)
+                                     << QStringList{"Times New Roman", "Liberation Serif", "Times"} << false;
+    QTest::newRow("Arial bold") << int(ui::Face::Arial) << QStringList{"Arial", "Liberation Sans", "Helvetica"}
+                                << true;
+}
+
+// A face matched once to an installed family is the face that Qt picks from
+// all its names, and a Latin caption in it draws the same pixels without
+// borrowing glyphs from other faces.
+void tst_UiLayer::designFacesAreTheFacesTheirNamesGive()
+{
+    QFETCH(int, face);
+    QFETCH(QStringList, names);
+    QFETCH(bool, bold);
+    const QFont ours = ui::designFont(ui::Face(face), 8.25, bold);
+    QFont named;
+    named.setFamilies(names);
+    named.setStyleHint(ui::Face(face) == ui::Face::TimesNewRoman ? QFont::Serif : QFont::SansSerif);
+    named.setPointSizeF(8.25);
+    named.setBold(bold);
+    const QFontInfo a(ours), b(named);
+    QCOMPARE(a.family(), b.family());
+    QCOMPARE(a.styleName(), b.styleName());
+    QCOMPARE(a.pixelSize(), b.pixelSize());
+
+    auto drawn = [](const QFont &font) {
+        QImage image(200, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QPointF(2, 15), QStringLiteral("Mixed color HEX value  WWW:#0A"));
+        return image;
+    };
+    QCOMPARE(drawn(ui::latinCaptionFont(ours)), drawn(named));
 }
 
 void tst_UiLayer::keptCaptionGivesTheSamePixels()
