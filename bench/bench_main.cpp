@@ -3,6 +3,8 @@
 //
 // usage: tintorama_bench [--short] [Google Benchmark flags]
 //        tintorama_bench --write-photo FILE   (the 24-megapixel JPEG alone, for bench/run.sh)
+//        tintorama_bench --count-steps mixer|stock N   (N slider steps in bench::countedSteps,
+//                                                       for callgrind to count, see bench/run.sh)
 #include "fixtures.h"
 #include "memory.h"
 #include "report.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -52,6 +55,11 @@ int main(int argc, char *argv[])
     if (argc == 3 && std::strcmp(argv[1], "--write-photo") == 0) {
         QCoreApplication app(argc, argv);
         return bench::writeJpeg(QString::fromLocal8Bit(argv[2]), bench::photoLike(6000, 4000), 90, false) ? 0 : 1;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--count-steps") == 0) {
+        QApplication app(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        return bench::countSteps(argv[2], std::atoi(argv[3])) ? 0 : 1;
     }
     bool shortRun = false;
     std::vector<char *> args;

@@ -79,6 +79,31 @@ status=0
 "$bench/tintorama_startwatch" "$runs" "$settle" "$program" "$bench/tintorama_bare_window" \
     "$bench/tintorama_bare_text" >>"$rows" || status=$?
 
+# Instructions of one slider step in the program and in the stock-Qt window,
+# counted by callgrind inside bench::countedSteps alone (the X server's share is
+# not in them). Without valgrind the row is left out.
+count_steps() { # mixer|stock, steps
+    local out=$work/callgrind.$1
+    valgrind --tool=callgrind --collect-atstart=no --toggle-collect='bench::countedSteps*' \
+        --callgrind-out-file="$out" "$bench/tintorama_bench" --count-steps "$1" "$2" \
+        >"$work/callgrind.$1.log" 2>&1 || return 1
+    awk -v n="$2" '/^(summary|totals):/ {printf "%.0f", $2 / n; found = 1; exit} END {exit !found}' "$out"
+}
+if command -v valgrind >/dev/null; then
+    steps=$([ $short = 1 ] && echo 40 || echo 200)
+    if mine=$(count_steps mixer "$steps") && stock=$(count_steps stock "$steps"); then
+        awk -v m="$mine" -v s="$stock" 'BEGIN {
+            printf "| Slider step + repaint, start-up background: instructions (callgrind) | %d | stock-Qt window %d | %.2f x | <= 0.4 x | %s |\n",
+                m, s, m / s, (m <= 0.4 * s ? "yes" : "**no**") }' >>"$rows"
+    else
+        echo "bench: callgrind could not count the slider steps:" >&2
+        cat "$work"/callgrind.*.log >&2
+        status=1
+    fi
+else
+    echo "bench: valgrind is not installed; the slider's instruction row is missing" >&2
+fi
+
 # xdotool's --sync search dies on a window that goes away while it looks, so poll.
 find_window() { # title, seconds
     local found

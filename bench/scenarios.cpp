@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "memory.h"
 #include "report.h"
+#include "stockmixer.h"
 
 #include "core/colorparse.h"
 #include "core/colorspace.h"
@@ -186,6 +187,51 @@ void sliderUpdate(benchmark::State &state, Background background)
     ui::Forms::unloadAll();
 }
 
+// The stock-Qt window with the background asked for, shown and on screen. Its
+// picture is decoded and scaled the plain way and shown by a QLabel behind the
+// other controls.
+std::unique_ptr<StockMixer> stockWith(Background background)
+{
+    auto stock = std::make_unique<StockMixer>();
+    stock->show();
+    if (!QTest::qWaitForWindowExposed(stock.get()))
+        fail("the stock-Qt window was not exposed");
+    switch (background) {
+    case Background::StartUp:
+        break;
+    case Background::Color:
+        stock->green->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        stock->takeMixAsBackground();
+        break;
+    case Background::Picture: {
+        ensureFixtures();
+        const QImage full(QDir(picturesDir()).filePath(photoName));
+        if (full.isNull())
+            fail("the plain decoder could not read a fixture");
+        stock->setPicture(full);
+        break;
+    }
+    }
+    QCoreApplication::processEvents();
+    return stock;
+}
+
+[[gnu::noinline]] void stockStepAndPaint(StockMixer &stock, bool up)
+{
+    stock.red->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+    QCoreApplication::processEvents();
+}
+
+void stockSliderUpdate(benchmark::State &state, Background background)
+{
+    const std::unique_ptr<StockMixer> stock = stockWith(background);
+    bool up = true;
+    for (auto _ : state) {
+        stockStepAndPaint(*stock, up);
+        up = !up;
+    }
+}
+
 // Memory around one measured step: the heap is trimmed first, then the peak of
 // resident memory restarts, so that both figures belong to the step alone.
 struct MemoryWatch
@@ -346,6 +392,12 @@ std::string mib(double v)
     return fixed(v, 1) + " MiB";
 }
 
+const std::pair<std::string, Background> sliderBackgrounds[] = {
+    {"start-up background", Background::StartUp},
+    {"color background", Background::Color},
+    {"picture background", Background::Picture},
+};
+
 bool makeFixtures()
 {
     QElapsedTimer t;
@@ -405,12 +457,12 @@ bool registerScenarios(bool shortRun)
 
     const int sliderReps = shortRun ? 5 : 9;
     const double sliderTime = shortRun ? 0.05 : 0.3;
-    benchmark::RegisterBenchmark("slider/start-up background", sliderUpdate, Background::StartUp)
-        ->Repetitions(sliderReps)->MinTime(sliderTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    benchmark::RegisterBenchmark("slider/color background", sliderUpdate, Background::Color)
-        ->Repetitions(sliderReps)->MinTime(sliderTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    benchmark::RegisterBenchmark("slider/picture background", sliderUpdate, Background::Picture)
-        ->Repetitions(sliderReps)->MinTime(sliderTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    for (const auto &[name, background] : sliderBackgrounds) {
+        benchmark::RegisterBenchmark(("slider/" + name).c_str(), sliderUpdate, background)
+            ->Repetitions(sliderReps)->MinTime(sliderTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("stock slider/" + name).c_str(), stockSliderUpdate, background)
+            ->Repetitions(sliderReps)->MinTime(sliderTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    }
 
     // Whole steps of a tenth of a second and more: one at a time, several times over.
     const int reps = shortRun ? 3 : 7;
@@ -453,22 +505,28 @@ bool printTable(const Samples &samples)
         }
         return v;
     };
-    const double a = need(medianOf(samples, "slider/start-up background"), "slider/start-up background");
-    const double b = need(medianOf(samples, "slider/color background"), "slider/color background");
-    const double c = need(medianOf(samples, "slider/picture background"), "slider/picture background");
     // Wall time is what the user waits; the CPU time beside it leaves out the X server.
-    auto withCpu = [&](double wall, const char *name) {
+    auto withCpu = [&](double wall, const std::string &name) {
         return us(wall) + " (CPU " + us(medianOf(samples, name, "cpu")) + ")";
     };
-    if (a >= 0)
-        printRow({"Slider step + repaint, start-up background", withCpu(a, "slider/start-up background"), "", 0,
-                  "<= 100 us", a <= 100e-6});
-    if (b >= 0)
-        printRow({"Slider step + repaint, color background", withCpu(b, "slider/color background"), "", 0,
-                  "<= 100 us", b <= 100e-6});
-    if (a > 0 && c >= 0)
-        printRow({"Slider step + repaint, 6000 x 4000 JPEG background", withCpu(c, "slider/picture background"),
-                  "start-up background " + us(a), c / a, "<= 100 us, <= 1.5 x", c <= 100e-6 && c <= 1.5 * a});
+    const char *const shown[] = {"start-up background", "color background", "6000 x 4000 JPEG background"};
+    double startUp = -1;
+    for (size_t i = 0; i < std::size(sliderBackgrounds); ++i) {
+        const std::string ours = "slider/" + sliderBackgrounds[i].first;
+        const std::string stock = "stock slider/" + sliderBackgrounds[i].first;
+        const double t = need(medianOf(samples, ours), ours.c_str());
+        const double ts = need(medianOf(samples, stock), stock.c_str());
+        if (i == 0)
+            startUp = t;
+        if (t < 0 || ts <= 0)
+            continue;
+        printRow({std::string("Slider step + repaint, ") + shown[i], withCpu(t, ours),
+                  "stock-Qt window " + withCpu(ts, stock), t / ts, "<= 0.5 x", t <= 0.5 * ts});
+    }
+    const double c = medianOf(samples, "slider/picture background");
+    if (startUp > 0 && c >= 0)
+        printRow({"Slider step + repaint, 6000 x 4000 JPEG against start-up background", us(c),
+                  "start-up background " + us(startUp), c / startUp, "<= 1.5 x", c <= 1.5 * startUp});
 
     const struct
     {
@@ -531,6 +589,39 @@ bool printTable(const Samples &samples)
     if (n >= 0)
         printRow({"Menu texts hsl() and oklch() for one mix", usFine(n), "", 0, "<= 10 us", n <= 10e-6});
     return ok;
+}
+
+// The steps a profiler counts, started and stopped with this function.
+[[gnu::noinline]] void countedSteps(Form1 *form, StockMixer *stock, int steps)
+{
+    for (int i = 0; i < steps; ++i) {
+        if (form)
+            stepAndPaint(*form, i % 2 == 0);
+        else
+            stockStepAndPaint(*stock, i % 2 == 0);
+    }
+}
+
+bool countSteps(const std::string &which, int steps)
+{
+    g_fixtures = std::make_unique<QTemporaryDir>();
+    const int warmUp = 40;
+    if (which == "mixer") {
+        Form1 &form = mixerWith(Background::StartUp);
+        for (int i = 0; i < warmUp; ++i)
+            stepAndPaint(form, i % 2 == 0);
+        countedSteps(&form, nullptr, steps);
+        ui::Forms::unloadAll();
+        return true;
+    }
+    if (which == "stock") {
+        const std::unique_ptr<StockMixer> stock = stockWith(Background::StartUp);
+        for (int i = 0; i < warmUp; ++i)
+            stockStepAndPaint(*stock, i % 2 == 0);
+        countedSteps(nullptr, stock.get(), steps);
+        return true;
+    }
+    return false;
 }
 
 void cleanupScenarios()

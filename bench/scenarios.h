@@ -21,4 +21,9 @@ bool registerScenarios(bool shortRun);
 bool printTable(const Samples &samples);
 void cleanupScenarios();
 
+// Shows the mixer window ("mixer") or the stock-Qt window ("stock") on the
+// start-up background and makes `steps` slider steps in bench::countedSteps,
+// for a profiler to count; false if the window could not be shown.
+bool countSteps(const std::string &which, int steps);
+
 } // namespace bench

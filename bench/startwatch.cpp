@@ -178,9 +178,14 @@ int main(int argc, char *argv[])
     const double tb = median(start[1]);
     const double m = median(rss[0]);
     const double mb = median(rss[1]);
+    const double mapped = median(map[0]);
+    const double mappedBare = median(map[1]);
+    bench::printRow({"Start-up: exec to first mapped window, median of " + std::to_string(runs),
+                     bench::fixed(mapped, 1) + " ms", "bare Qt window " + bench::fixed(mappedBare, 1) + " ms",
+                     mapped / mappedBare, "<= 1.4 x bare", mapped <= 1.4 * mappedBare});
     bench::printRow({"Start-up: exec to first painted frame, median of " + std::to_string(runs),
                      bench::fixed(t, 1) + " ms", "bare Qt window " + bench::fixed(tb, 1) + " ms", t / tb,
-                     "<= 1.5 x bare", t <= 1.5 * tb});
+                     "<= 1.4 x bare", t <= 1.4 * tb});
     if (count == 3) {
         const double tt = median(start[2]);
         bench::printRow({"Start-up, against a bare window with one line of text", bench::fixed(t, 1) + " ms",

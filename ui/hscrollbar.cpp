@@ -1,6 +1,8 @@
 #include "ui/hscrollbar.h"
 
+#include <QBackingStore>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -20,6 +22,8 @@ HScrollBar::HScrollBar(const QString &name, QWidget *parent, int max, int largeC
     // Right (and with PageDown, see keyPressEvent), and they take the focus.
     setInvertedControls(false);
     setFocusPolicy(Qt::StrongFocus);
+    // Every pixel is painted here; nothing beneath need be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(this, &QAbstractSlider::valueChanged, this, &HScrollBar::Change);
 }
 
@@ -40,6 +44,22 @@ void HScrollBar::keyPressEvent(QKeyEvent *event)
     QScrollBar::keyPressEvent(event);
 }
 
+QRect HScrollBar::thumbRect() const
+{
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+}
+
+void HScrollBar::sliderChange(SliderChange change)
+{
+    if (change == SliderValueChange && m_paintedThumb.isValid()) {
+        update(m_paintedThumb.united(thumbRect()));
+        return;
+    }
+    QScrollBar::sliderChange(change);
+}
+
 namespace {
 
 // A raised box as the classic platform draws its buttons: light top-left edges,
@@ -55,22 +75,49 @@ void raisedBox(QPainter &p, const QRect &r, const QPalette &pal, bool sunken)
     p.fillRect(QRect(r.right(), r.top(), 1, r.height()), dark);
 }
 
-void arrow(QPainter &p, const QRect &r, bool right, const QColor &color)
+// The classic arrow, a triangle one column narrower and two rows shorter per
+// column towards its tip, drawn in device pixels so that it stays sharp and
+// centred at any scale. A right arrow's columns mirror a left arrow's.
+void arrow(QPainter &p, const QRect &box, bool right, const QColor &color)
 {
-    const int h = qMax(2, r.height() / 4);
-    const QPoint c = r.center();
-    for (int i = 0; i < h; ++i) {
-        const int x = right ? c.x() - h / 2 + i : c.x() + h / 2 - i;
-        p.fillRect(QRect(x, c.y() - (h - 1 - i), 1, 2 * (h - 1 - i) + 1), color);
+    const qreal ratio = p.device()->devicePixelRatioF();
+    const int left = qRound(box.left() * ratio);
+    const int top = qRound(box.top() * ratio);
+    const int width = qRound((box.right() + 1) * ratio) - left;
+    const int height = qRound((box.bottom() + 1) * ratio) - top;
+    const int columns = qMax(2, height / 4);
+    const int first = (width - columns) / 2;
+    if (ratio != 1)
+        p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    for (int i = 0; i < columns; ++i) {
+        // An odd box centres odd heights on its middle row, an even box even ones on its middle line.
+        const int rows = height % 2 ? 2 * (columns - 1 - i) + 1 : 2 * (columns - i);
+        const int x = right ? first + i : width - 1 - (first + i);
+        p.fillRect(QRect(left + x, top + (height - rows) / 2, 1, rows), color);
+    }
+    if (ratio != 1)
+        p.setWorldTransform(QTransform());
+}
+
+// The classic focus rectangle: dots one pixel apart in the text color.
+void focusDots(QPainter &p, const QRect &r, const QColor &color)
+{
+    for (int x = r.left(); x <= r.right(); x += 2) {
+        p.fillRect(QRect(x, r.top(), 1, 1), color);
+        p.fillRect(QRect(x, r.bottom(), 1, 1), color);
+    }
+    for (int y = r.top() + 2; y < r.bottom(); y += 2) {
+        p.fillRect(QRect(r.left(), y, 1, 1), color);
+        p.fillRect(QRect(r.right(), y, 1, 1), color);
     }
 }
 
 } // namespace
 
 // Painted in the classic flat way on the rectangles the style lays out, so
-// that hit testing and drawing agree; a slider step repaints the bar, and this
-// costs a fraction of the default style's gradients.
-void HScrollBar::paintEvent(QPaintEvent *)
+// that hit testing and drawing agree. A step repaints only where the thumb
+// was and goes, and only the parts that lie there are painted.
+void HScrollBar::paintEvent(QPaintEvent *event)
 {
     QStyleOptionSlider opt;
     initStyleOption(&opt);
@@ -78,26 +125,50 @@ void HScrollBar::paintEvent(QPaintEvent *)
     const QRect sub = s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSubLine, this);
     const QRect add = s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarAddLine, this);
     const QRect thumb = s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
-    const QRect groove = s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, this);
-
     QPainter p(this);
+    // Qt asks for the whole bar after each step. When only the thumb moved
+    // since the bar was last drawn on the screen, what the window holds of
+    // the rest is still right, and only the thumb's old and new place are drawn.
+    const QPaintDevice *target = p.paintEngine()->paintDevice();
+    const bool onScreen = window()->backingStore() && target == window()->backingStore()->paintDevice();
+    const BarLook look{size(), p.device()->devicePixelRatioF(), hasFocus(), isEnabled(), palette().cacheKey(),
+                       int(opt.state & QStyle::State_Sunken ? opt.activeSubControls : QStyle::SC_None)};
+    QRect dirty = event->rect();
+    if (onScreen && look == m_screenLook && m_paintedThumb.isValid())
+        dirty &= m_paintedThumb.united(thumb);
+    m_screenLook = onScreen ? look : BarLook{};
+
     const QPalette &pal = palette();
-    p.fillRect(rect(), pal.color(QPalette::Midlight));
-    p.fillRect(groove, pal.color(QPalette::Midlight));
+    p.fillRect(rect() & dirty, pal.color(QPalette::Midlight));
     const bool pressed = opt.state & QStyle::State_Sunken;
-    const bool subDown = pressed && (opt.activeSubControls & QStyle::SC_ScrollBarSubLine);
-    const bool addDown = pressed && (opt.activeSubControls & QStyle::SC_ScrollBarAddLine);
-    raisedBox(p, sub, pal, subDown);
-    raisedBox(p, add, pal, addDown);
     const QColor arrows = isEnabled() ? pal.color(QPalette::ButtonText) : pal.color(QPalette::Mid);
-    arrow(p, sub, false, arrows);
-    arrow(p, add, true, arrows);
-    if (thumb.isValid())
-        raisedBox(p, thumb, pal, false);
-    if (hasFocus()) {
-        // The focused bar shows it on its thumb, as the platform's blinking thumb does.
-        p.fillRect(thumb.adjusted(3, 3, -3, -3), pal.color(QPalette::Mid));
+    if (sub.intersects(dirty)) {
+        raisedBox(p, sub, pal, pressed && (opt.activeSubControls & QStyle::SC_ScrollBarSubLine));
+        arrow(p, sub, false, arrows);
     }
+    if (add.intersects(dirty)) {
+        raisedBox(p, add, pal, pressed && (opt.activeSubControls & QStyle::SC_ScrollBarAddLine));
+        arrow(p, add, true, arrows);
+    }
+    if (thumb.isValid() && thumb.intersects(dirty)) {
+        // The thumb looks the same wherever it stands: drawn once, then copied.
+        const qreal ratio = p.device()->devicePixelRatioF();
+        const ThumbLook look{thumb.size(), ratio, hasFocus(), pal.cacheKey()};
+        if (!(look == m_thumbLook) || m_thumb.isNull()) {
+            m_thumb = QImage(thumb.size() * ratio, QImage::Format_RGB32);
+            m_thumb.setDevicePixelRatio(ratio);
+            QPainter tp(&m_thumb);
+            const QRect box(QPoint(), thumb.size());
+            raisedBox(tp, box, pal, false);
+            // The focused bar shows the classic dotted focus rectangle on its
+            // thumb, steady where the platform's thumb blinks.
+            if (look.focused)
+                focusDots(tp, box.adjusted(3, 3, -3, -3), pal.color(QPalette::ButtonText));
+            m_thumbLook = look;
+        }
+        p.drawImage(thumb.topLeft(), m_thumb);
+    }
+    m_paintedThumb = thumb;
 }
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QScrollBar>
 
 namespace ui {
@@ -20,6 +21,35 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void sliderChange(SliderChange change) override;
+
+private:
+    QRect thumbRect() const;
+
+    // Where the thumb was last drawn: a step repaints only it and where it goes.
+    QRect m_paintedThumb;
+    struct ThumbLook
+    {
+        QSize size;
+        qreal ratio = 0;
+        bool focused = false;
+        qint64 palette = 0;
+        bool operator==(const ThumbLook &) const = default;
+    };
+    ThumbLook m_thumbLook;
+    // How the bar was last drawn on the screen.
+    struct BarLook
+    {
+        QSize size;
+        qreal ratio = 0;
+        bool focused = false;
+        bool enabled = false;
+        qint64 palette = 0;
+        int pressed = 0;
+        bool operator==(const BarLook &) const = default;
+    };
+    BarLook m_screenLook;
+    QImage m_thumb;
 };
 
 } // namespace ui

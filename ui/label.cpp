@@ -47,8 +47,9 @@ void Label::setForeColor(HeldColor color)
     if (color == m_foreColor)
         return;
     m_foreColor = color;
+    // A new text color changes only the pixels that the glyphs cover.
     if (!text().isEmpty())
-        update();
+        update(m_captionCache.changedByColor(contentsRect(), m_layoutGeneration));
     emit colorChanged();
 }
 
@@ -79,7 +80,10 @@ const QStaticText &Label::layout()
         option.setWrapMode(QTextOption::WordWrap);
         m_layout.setTextOption(option);
         m_layout.setTextWidth(width);
-        m_layout.setText(QString(text()).replace(QLatin1Char('\n'), QChar::LineSeparator));
+        m_laidOutLines = QString(text()).replace(QLatin1Char('\n'), QChar::LineSeparator);
+        m_layout.setText(m_laidOutLines);
+        m_laidOutOption = option;
+        ++m_layoutGeneration;
     }
     return m_layout;
 }
@@ -98,19 +102,32 @@ void Label::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), m_backColor.shown());
     if (!text().isEmpty()) {
         const QRect area = contentsRect();
-        painter.setClipRect(area);
-        painter.setPen(m_foreColor.shown());
-        painter.drawStaticText(area.topLeft(), layout());
+        const QStaticText &lines = layout();
+        const QColor color = m_foreColor.shown();
+        if (!m_captionCache.draw(painter, {lines, m_laidOutLines, m_laidOutOption, font(), area, m_layoutGeneration},
+                                 color)) {
+            // Without a border the widget's own clip is the caption's.
+            if (m_border)
+                painter.setClipRect(area);
+            painter.setPen(color);
+            painter.drawStaticText(area.topLeft(), lines);
+        }
     }
     if (m_border) {
-        // The border is the window frame's black, whatever the text color; four
-        // fills cost a fraction of a stroked rectangle.
+        // The border is the window frame's black, whatever the text color, and
+        // whole device pixels wide: at 1.5 times it takes one, so that the
+        // caption keeps its margin, where a pixel and a half would round to two.
         painter.setClipping(false);
-        const QRect r = rect();
-        painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), Qt::black);
-        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), Qt::black);
-        painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), Qt::black);
-        painter.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), Qt::black);
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        const bool whole = ratio == int(ratio);
+        const int line = whole ? 1 : qMax(1, int(ratio));
+        if (!whole)
+            painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        const QRect r = whole ? rect() : QRect(0, 0, qRound(width() * ratio), qRound(height() * ratio));
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), line), Qt::black);
+        painter.fillRect(QRect(r.left(), r.bottom() + 1 - line, r.width(), line), Qt::black);
+        painter.fillRect(QRect(r.left(), r.top() + line, line, r.height() - 2 * line), Qt::black);
+        painter.fillRect(QRect(r.right() + 1 - line, r.top() + line, line, r.height() - 2 * line), Qt::black);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/captioncache.h"
 #include "ui/heldcolor.h"
 
 #include <QLabel>
@@ -40,6 +41,10 @@ public:
     // The single-line border.
     void setSingleBorder(bool on);
 
+    // Whether the caption's glyphs are kept, so that a new text color only
+    // refills them.
+    bool captionKept() const { return m_captionCache.holds(m_layoutGeneration); }
+
 signals:
     void Change();
     void DblClick();
@@ -64,6 +69,11 @@ private:
     BackStyle m_backStyle = BackStyle::Opaque;
     bool m_border = false;
     QStaticText m_layout;
+    // The caption's glyphs, kept while only its color changes.
+    CaptionCache m_captionCache;
+    quint64 m_layoutGeneration = 0;
+    QString m_laidOutLines;
+    QTextOption m_laidOutOption;
     QString m_laidOutText;
     Qt::Alignment m_laidOutAlignment;
     int m_laidOutWidth = -1;

@@ -1,8 +1,10 @@
-// The mixer window at device pixel ratio 2 (QT_SCALE_FACTOR=2, set for this
-// suite): controls keep their logical rectangles and are drawn at twice the
-// pixels, text and the background picture at device resolution, not doubled.
+// The mixer window at device pixel ratios 2, 1.5 and 1 (QT_SCALE_FACTOR, one
+// run of this suite each): controls keep their logical rectangles and are drawn
+// at the device's pixels, text, arrows and the background picture at device
+// resolution, not enlarged from one logical pixel.
 
 #include "../mixer/mixertest.h"
+#include "../support/captionpixels.h"
 
 #include "ui/picker/form7.h"
 #include "ui/twips.h"
@@ -22,6 +24,11 @@ private slots:
     void initTestCase();
     void cleanup() { ui::Forms::unloadAll(); }
 
+    void arrowsAreSharpAndCentred();
+    void readoutsKeepTheirMargin();
+    void keptCaptionGivesTheSamePixels_data() { testsupport::addCaptionRows(); }
+    void keptCaptionGivesTheSamePixels();
+
     void controlsStandAtTheirTwips_data();
     void controlsStandAtTheirTwips();
     void swatchShowsTheMixInDevicePixels();
@@ -29,9 +36,113 @@ private slots:
     void pictureIsDecodedForDevicePixels();
 };
 
+namespace {
+
+qreal ratio()
+{
+    return qApp->devicePixelRatio();
+}
+
+// The suite's first checks were written for twice the pixels.
+#define AT_TWICE_ONLY()                                                                                                \
+    if (ratio() != 2.0)                                                                                                \
+    QSKIP("measured in doubled pixels")
+
+// A logical rectangle's device pixels, its edges rounded as Qt fills them.
+QRect devicePixels(QRect r)
+{
+    const int left = qRound(r.left() * ratio());
+    const int top = qRound(r.top() * ratio());
+    return QRect(left, top, qRound((r.right() + 1) * ratio()) - left, qRound((r.bottom() + 1) * ratio()) - top);
+}
+
+} // namespace
+
 void TestHiDpi::initTestCase()
 {
-    QCOMPARE(qApp->devicePixelRatio(), 2.0);
+    const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+    QCOMPARE(qApp->devicePixelRatio(), scale.isEmpty() ? 1.0 : scale.toDouble());
+}
+
+// Each column of an arrow is one device pixel wide and two rows shorter than
+// the one before it (no two-pixel stairs), and the arrow stands in the middle
+// of its button, to within the half pixel that an odd button leaves.
+void TestHiDpi::arrowsAreSharpAndCentred()
+{
+    Form1 &form = showMixer();
+    const QImage bar = form.farge->grab().toImage();
+    for (const auto part : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+        const QRect button = devicePixels(sliderPart(form.farge, part));
+        // Inside the raised edges, which are a logical pixel wide.
+        const int edge = qCeil(ratio());
+        const QRect inside = button.adjusted(edge, edge, -edge, -edge);
+        QList<int> heights;
+        int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            int rows = 0;
+            for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                if (qGray(bar.pixel(x, y)) < 80) {
+                    ++rows;
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+            }
+            if (rows)
+                heights << rows;
+        }
+        QVERIFY2(heights.size() >= 3, qPrintable(QString::number(heights.size())));
+        if (part == QStyle::SC_ScrollBarSubLine)
+            std::reverse(heights.begin(), heights.end());
+        for (qsizetype i = 1; i < heights.size(); ++i)
+            QCOMPARE(heights[i - 1] - heights[i], 2);
+        // Twice the offsets from the button's middle, in device pixels.
+        const int dx = (left + right + 1) - (2 * button.left() + button.width());
+        const int dy = (top + bottom + 1) - (2 * button.top() + button.height());
+        QVERIFY2(qAbs(dx) <= 1 && qAbs(dy) <= 1, qPrintable(QStringLiteral("off by %1, %2 half pixels").arg(dx).arg(dy)));
+    }
+}
+
+// Between a readout's border and the strokes of its digits lies at least one
+// device pixel: no stroke (a pixel half-way or more from the back color to
+// the text color) touches the border, at any scale.
+void TestHiDpi::readoutsKeepTheirMargin()
+{
+    Form1 &form = showMixer();
+    mix(form, 250, 25, 204);
+    for (ui::Label *readout : {form.Label1, form.Label2, form.Label3}) {
+        const QImage shown = readout->grab().toImage();
+        const QColor back = readout->backColor().shown();
+        const QColor text = readout->foreColor().shown();
+        const auto stroke = [&](QColor c) {
+            return 2 * qAbs(qGray(c.rgb()) - qGray(back.rgb())) >= qAbs(qGray(text.rgb()) - qGray(back.rgb()));
+        };
+        const int middle = shown.height() / 2;
+        int border = 0;
+        while (border < shown.width() && shown.pixelColor(border, middle) == QColor(Qt::black))
+            ++border;
+        QVERIFY(border >= 1);
+        int firstInk = shown.width();
+        for (int y = border; y < shown.height() - border; ++y) {
+            for (int x = border; x < firstInk; ++x) {
+                if (stroke(shown.pixelColor(x, y))) {
+                    firstInk = x;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(firstInk < shown.width(), "no digits");
+        QVERIFY2(firstInk - border >= 1, qPrintable(QStringLiteral("%1: digits at %2, border %3 wide")
+                                                       .arg(readout->objectName()).arg(firstInk).arg(border)));
+    }
+}
+
+void TestHiDpi::keptCaptionGivesTheSamePixels()
+{
+    QFETCH(testsupport::CaptionCase, caption);
+    bool kept = false;
+    QVERIFY(testsupport::keptCaptionMatchesDrawn(caption, &kept));
 }
 
 void TestHiDpi::controlsStandAtTheirTwips_data()
@@ -63,6 +174,7 @@ void TestHiDpi::controlsStandAtTheirTwips()
 {
     QFETCH(QString, name);
     QFETCH(QRect, rect);
+    AT_TWICE_ONLY();
     Form1 &form = showMixer();
     auto *w = form.client()->findChild<QWidget *>(name);
     QVERIFY(w);
@@ -75,6 +187,7 @@ void TestHiDpi::controlsStandAtTheirTwips()
 
 void TestHiDpi::swatchShowsTheMixInDevicePixels()
 {
+    AT_TWICE_ONLY();
     Form1 &form = showMixer();
     const QColor mixed(200, 100, 50);
     mix(form, mixed.red(), mixed.green(), mixed.blue());
@@ -94,6 +207,7 @@ void TestHiDpi::swatchShowsTheMixInDevicePixels()
 // color; glyphs rasterized at ratio 2 have edges that fall inside such blocks.
 void TestHiDpi::textIsDrawnAtDeviceResolution()
 {
+    AT_TWICE_ONLY();
     Form1 &form = showMixer();
     const QImage title = form.Label4->grab().toImage();
     int splitBlocks = 0;
@@ -111,6 +225,7 @@ void TestHiDpi::textIsDrawnAtDeviceResolution()
 // for device pixels and the control paints it without scaling.
 void TestHiDpi::pictureIsDecodedForDevicePixels()
 {
+    AT_TWICE_ONLY();
     Form1 &form = showMixer();
     const QSize device = form.Image1->devicePixelSize();
     QCOMPARE(device, form.Image1->size() * 2);

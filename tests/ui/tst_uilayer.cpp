@@ -4,9 +4,14 @@
 #include "ui/label.h"
 #include "ui/twips.h"
 
+#include "../support/captionpixels.h"
 #include "../support/sliderparts.h"
 
+#include "core/contrast.h"
+
 #include <QApplication>
+#include <QFontInfo>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -46,11 +51,16 @@ private slots:
 
     void captionChangeRunsNestedOnlyOnChange();
     void transparentLabelKeepsButDoesNotPaintBackColor();
+    void designFacesAreTheFacesTheirNamesGive_data();
+    void designFacesAreTheFacesTheirNamesGive();
+    void keptCaptionGivesTheSamePixels_data() { testsupport::addCaptionRows(); }
+    void keptCaptionGivesTheSamePixels();
 
     void scrollBarSteps_data();
     void scrollBarSteps();
     void scrollBarTrackClickClampsAtEnds();
     void scrollBarDragCountsOnRelease();
+    void focusedScrollBarShowsAFocusRectangle();
 
     void registryLoadsOnceAndUnloadsAfresh();
     void closeButtonUnloads();
@@ -126,6 +136,65 @@ void tst_UiLayer::transparentLabelKeepsButDoesNotPaintBackColor()
     QCOMPARE(parent.grab().toImage().pixelColor(50, 20), QColor(Qt::red));
 }
 
+void tst_UiLayer::designFacesAreTheFacesTheirNamesGive_data()
+{
+    QTest::addColumn<int>("face");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("MS Sans Serif") << int(ui::Face::MsSansSerif)
+                                   << QStringList{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial"}
+                                   << false;
+    QTest::newRow("MS Sans Serif bold") << int(ui::Face::MsSansSerif)
+                                        << QStringList{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans",
+                                                       "Arial"}
+                                        << true;
+    QTest::newRow("Times New Roman") << int(ui::Face::TimesNewRoman)
+                                     << QStringList{"Times New Roman", "Liberation Serif", "Times"} << false;
+    QTest::newRow("Arial bold") << int(ui::Face::Arial) << QStringList{"Arial", "Liberation Sans", "Helvetica"}
+                                << true;
+}
+
+// A face matched once to an installed family is the face that Qt picks from
+// all its names, and a Latin caption in it draws the same pixels without
+// borrowing glyphs from other faces.
+void tst_UiLayer::designFacesAreTheFacesTheirNamesGive()
+{
+    QFETCH(int, face);
+    QFETCH(QStringList, names);
+    QFETCH(bool, bold);
+    const QFont ours = ui::designFont(ui::Face(face), 8.25, bold);
+    QFont named;
+    named.setFamilies(names);
+    named.setStyleHint(ui::Face(face) == ui::Face::TimesNewRoman ? QFont::Serif : QFont::SansSerif);
+    named.setPointSizeF(8.25);
+    named.setBold(bold);
+    const QFontInfo a(ours), b(named);
+    QCOMPARE(a.family(), b.family());
+    QCOMPARE(a.styleName(), b.styleName());
+    QCOMPARE(a.pixelSize(), b.pixelSize());
+
+    auto drawn = [](const QFont &font) {
+        QImage image(200, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QPointF(2, 15), QStringLiteral("Mixed color HEX value  WWW:#0A"));
+        return image;
+    };
+    QCOMPARE(drawn(ui::latinCaptionFont(ours)), drawn(named));
+}
+
+void tst_UiLayer::keptCaptionGivesTheSamePixels()
+{
+    QFETCH(testsupport::CaptionCase, caption);
+    bool kept = false;
+    QVERIFY(testsupport::keptCaptionMatchesDrawn(caption, &kept));
+    // The title, repainted at every mix, must really be drawn from its kept glyphs.
+    if (QByteArray(QTest::currentDataTag()) == "title over the picture")
+        QVERIFY(kept);
+}
+
 void tst_UiLayer::scrollBarSteps_data()
 {
     QTest::addColumn<int>("key");
@@ -197,6 +266,43 @@ void tst_UiLayer::scrollBarDragCountsOnRelease()
     QCOMPARE(change.count(), 1);
     QCOMPARE(bar.value(), bar.sliderPosition());
     QVERIFY(bar.value() > 0);
+}
+
+// The focused thumb carries a mark of at least 3:1 against the thumb's face and
+// the track around it; an unfocused thumb carries none.
+void tst_UiLayer::focusedScrollBarShowsAFocusRectangle()
+{
+    QWidget window;
+    ui::HScrollBar bar(QStringLiteral("farge"), &window, 255, 10);
+    ui::HScrollBar other(QStringLiteral("farge1"), &window, 255, 10);
+    bar.setGeometry(0, 0, 193, 17);
+    other.setGeometry(0, 40, 193, 17);
+    bar.setValue(100);
+    window.show();
+    bar.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(bar.hasFocus());
+
+    const QRect thumb = testsupport::sliderPart(&bar, QStyle::SC_ScrollBarSlider);
+    const auto number = [](QColor c) { return core::colorNumber(c.red(), c.green(), c.blue()); };
+    const core::ColorNumber face = number(bar.palette().color(QPalette::Button));
+    const core::ColorNumber track = number(bar.palette().color(QPalette::Midlight));
+    auto marked = [&](const QImage &shown) {
+        int n = 0;
+        // Inside the thumb's raised edges.
+        const QRect inside = thumb.adjusted(2, 2, -2, -2);
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const core::ColorNumber c = number(shown.pixelColor(x, y));
+                n += core::contrastRatio(c, face) >= 3 && core::contrastRatio(c, track) >= 3;
+            }
+        }
+        return n;
+    };
+    QVERIFY2(marked(bar.grab().toImage()) >= 16, "the focused thumb shows no plain mark");
+    other.setFocus();
+    QTRY_VERIFY(!bar.hasFocus());
+    QCOMPARE(marked(bar.grab().toImage()), 0);
 }
 
 void tst_UiLayer::registryLoadsOnceAndUnloadsAfresh()

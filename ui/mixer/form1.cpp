@@ -16,10 +16,13 @@
 #include "ui/twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QWindow>
+
+#include <algorithm>
 
 using ui::Face;
 using ui::HeldColor;
@@ -42,7 +45,9 @@ Label *label(QWidget *parent, const char *name, QRect rect, const QFont &font, c
 {
     auto *l = new Label(QString::fromLatin1(name), parent);
     l->setGeometry(rect);
-    l->setFont(font);
+    // Captions and readouts are Latin; a credit line set at build time may not be.
+    const bool latin = std::all_of(caption.begin(), caption.end(), [](QChar ch) { return ch.unicode() < 0x250; });
+    l->setFont(latin ? ui::latinCaptionFont(font) : font);
     l->setText(caption);
     return l;
 }
@@ -154,7 +159,14 @@ void Form1::buildMenu()
 {
     menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("menuBar"));
-    menuBar->setFont(ui::defaultFont());
+    menuBar->setFont(ui::latinCaptionFont(ui::defaultFont()));
+    ui::useDialogFontForPopups();
+    // The menu bar is not part of the client area: it keeps the system's menu
+    // colors whatever back color or picture the window takes. Every role is
+    // its own, so that none follows the window's palette.
+    QPalette menuColors = QApplication::palette(menuBar);
+    menuColors.setResolveMask(~QPalette::ResolveMask(0));
+    menuBar->setPalette(menuColors);
     mnu_hjelp = menuBar->addMenu(QStringLiteral("&File"));
     mnu_hjelp->setObjectName(QStringLiteral("mnu_hjelp"));
     auto item = [this](const char *name, const QString &caption, void (Form1::*handler)()) {

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QRgb>
+
+#include <array>
+#include <vector>
+
+class QFont;
+class QPainter;
+class QStaticText;
+class QTextOption;
+
+namespace ui {
+
+// The coverage of a caption's glyphs in device pixels, made once by Qt's own
+// text drawing, so that a caption whose only change is its color costs one
+// fill and one blend of the covered pixels instead of drawing every glyph
+// again. It is used only where that gives exactly the pixels that drawing the
+// glyphs gives: no two glyphs touch the same pixel (so each pixel blends once,
+// with the same coverage), and the text is drawn in grey levels, not in a
+// screen's colored subpixels.
+class CaptionCache
+{
+public:
+    // What the caption is drawn from: its laid-out text and where it lies.
+    struct Caption
+    {
+        const QStaticText &layout;
+        const QString &text; // as laid out, line breaks as QChar::LineSeparator
+        const QTextOption &option;
+        const QFont &font;
+        QRect area;          // in the painter's logical coordinates
+        quint64 generation;  // changes whenever the layout does
+    };
+
+    // Draws the caption in the color from the cache and returns true, or
+    // returns false and leaves the drawing to the caller. A caption is kept
+    // once it is drawn a second time on the same pixel grid unchanged.
+    bool draw(QPainter &painter, const Caption &caption, const QColor &color);
+
+    // The part of the area, in logical coordinates, that a change of color
+    // repaints; the whole area while the cache does not hold the caption.
+    QRect changedByColor(const QRect &area, quint64 generation) const;
+
+    // Whether the cache holds the caption for this layout.
+    bool holds(quint64 generation) const { return m_usable && m_key.generation == generation; }
+
+private:
+    struct Key
+    {
+        quint64 generation = 0;
+        qreal ratio = 0;
+        QPointF phase; // of the area's corner within a device pixel
+        bool operator==(const Key &) const = default;
+    };
+
+    void build(const Key &key, const Caption &caption, const QPaintDevice *device);
+    void fill(QRgb color);
+
+    Key m_key;
+    Key m_wanted;
+    bool m_usable = false;
+    // Coverage of the ink's bounding box, one byte a device pixel, and the
+    // runs of covered pixels in it (row, first, end), which a new color refills.
+    std::vector<uchar> m_coverage;
+    struct Run
+    {
+        int row, first, end;
+    };
+    std::vector<Run> m_runs;
+    QRect m_ink; // in device pixels, from the area's corner rounded down
+    QImage m_colored;
+    QRgb m_coloredWith = 0;
+};
+
+} // namespace ui
