@@ -1,5 +1,6 @@
 #include "ui/mixer/webtools.h"
 
+#include "ui/mixer/eyedropper.h"
 #include "ui/mixer/form1.h"
 
 #include "core/colorparse.h"
@@ -95,6 +96,8 @@ private:
     void copyWebHex();
     void copyVbHex();
     void pasteColor();
+    // Moves the sliders to the color, as if the user moved each one.
+    void takeColor(core::ColorNumber color);
     void updateCopyEnabled();
     void showNotice(const QString &text);
     void colorsChanged();
@@ -115,6 +118,8 @@ private:
     QAction *m_copy;
     QAction *m_copyVb;
     QAction *m_paste;
+    QAction *m_pick;
+    Eyedropper *m_eyedropper;
     // Top-level popups of their own, so that the window keeps exactly the
     // children it was designed with.
     std::unique_ptr<QMenu> m_menu;
@@ -140,6 +145,8 @@ WebTools::WebTools(Form1 *form)
       m_copy(new QAction(QStringLiteral("Copy #RRGGBB"), this)),
       m_copyVb(new QAction(QStringLiteral("Copy VB hex"), this)),
       m_paste(new QAction(QStringLiteral("Paste color"), this)),
+      m_pick(new QAction(QStringLiteral("Pick from screen"), this)),
+      m_eyedropper(new Eyedropper(form, this)),
       m_menu(std::make_unique<QMenu>())
 {
     setObjectName(QStringLiteral("webTools"));
@@ -150,13 +157,18 @@ WebTools::WebTools(Form1 *form)
     m_copyVb->setObjectName(QStringLiteral("copyVbHex"));
     m_paste->setObjectName(QStringLiteral("pasteColor"));
     m_paste->setShortcut(QKeySequence::Paste);
-    for (QAction *a : {m_copy, m_paste}) {
+    m_pick->setObjectName(QStringLiteral("pickFromScreen"));
+    m_pick->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    for (QAction *a : {m_copy, m_paste, m_pick}) {
         a->setShortcutContext(Qt::WindowShortcut);
         form->addAction(a);
     }
     connect(m_copy, &QAction::triggered, this, &WebTools::copyWebHex);
     connect(m_copyVb, &QAction::triggered, this, &WebTools::copyVbHex);
     connect(m_paste, &QAction::triggered, this, &WebTools::pasteColor);
+    connect(m_pick, &QAction::triggered, m_eyedropper, &Eyedropper::start);
+    connect(m_eyedropper, &Eyedropper::picked, this, [this](const QColor &c) { takeColor(numberOf(c)); });
+    connect(m_eyedropper, &Eyedropper::failed, this, &WebTools::showNotice);
 
     m_menu->setObjectName(QStringLiteral("webToolsMenu"));
     m_menu->setFont(ui::defaultFont());
@@ -166,6 +178,7 @@ WebTools::WebTools(Form1 *form)
     m_menu->addAction(m_copyVb);
     m_menu->addSeparator();
     m_menu->addAction(m_paste);
+    m_menu->addAction(m_pick);
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_contrast->setText(contrastText()); });
 
     // The web hex code is the last thing each mix sets; before the first mix
@@ -281,13 +294,18 @@ void WebTools::pasteColor()
                                   : QStringLiteral("Not a color: ") + shownText(text));
         return;
     }
+    takeColor(*color);
+}
+
+void WebTools::takeColor(core::ColorNumber color)
+{
     if (m_notice)
         m_notice->hide();
     // As if the user moved each slider: each one's own Change does the rest,
     // and a slider already at its value stays quiet.
-    m_form->farge->setValue(core::redOf(*color));
-    m_form->farge1->setValue(core::greenOf(*color));
-    m_form->farge2->setValue(core::blueOf(*color));
+    m_form->farge->setValue(core::redOf(color));
+    m_form->farge1->setValue(core::greenOf(color));
+    m_form->farge2->setValue(core::blueOf(color));
 }
 
 // A tooltip of its own: Qt's tooltip closes on the release of the V of Ctrl+V,
