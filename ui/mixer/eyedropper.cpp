@@ -25,6 +25,8 @@ namespace {
 constexpr int cellSize = 9;    // logical pixels of one magnified screen pixel
 constexpr int gap = 16;        // logical pixels between the hot spot and the magnifier
 constexpr int grabTries = 50;  // ten milliseconds apart
+// Time enough for a window to paint what the magnifier uncovered.
+constexpr int repaintMilliseconds = 50;
 const QColor frameColor(0x40, 0x40, 0x40);
 
 int deviceCell(qreal ratio)
@@ -279,6 +281,18 @@ public:
             move(at);
     }
 
+    // Where it stands, in the server's pixels.
+    QRect nativeGeometry() const
+    {
+        const QScreen *s = screen();
+        if (!s)
+            return geometry();
+        const QPoint corner = s->geometry().topLeft();
+        const qreal r = s->devicePixelRatio();
+        const QRect g = geometry();
+        return QRect(corner + (g.topLeft() - corner) * r, g.size() * r);
+    }
+
     // "#RRGGBB" of the center pixel, or empty off the screens.
     QString code() const
     {
@@ -514,9 +528,21 @@ void Eyedropper::follow()
         m_magnifier->showPixels(QImage());
         return;
     }
-    m_magnifier->showPixels(m_screen->read(
-        QRect(*at - QPoint(eyedropper::reach, eyedropper::reach), QSize(eyedropper::span, eyedropper::span))));
+    // Moved first, so that it never stands on the pixels it is about to show.
+    // Where it stood, the windows below paint themselves again a moment
+    // later: those pixels are read again then.
+    const QRect before = m_magnifier->isVisible() ? m_magnifier->nativeGeometry() : QRect();
     m_magnifier->place(eyedropper::logicalOf(*at, screen), screen);
+    const QRect area(*at - QPoint(eyedropper::reach, eyedropper::reach), QSize(eyedropper::span, eyedropper::span));
+    if (before.intersects(area) && before != m_magnifier->nativeGeometry()) {
+        m_uncovered = before;
+        m_uncoveredClock.start();
+        QTimer::singleShot(eyedropper::repaintMilliseconds, this, [this] {
+            if (m_state == State::Picking)
+                follow();
+        });
+    }
+    m_magnifier->showPixels(m_screen->read(area));
 }
 
 // One server pixel at a time, so that every pixel can be reached under any
@@ -535,6 +561,15 @@ void Eyedropper::finish(bool take, const QString &why)
     std::optional<QColor> color;
     if (take && m_state == State::Picking) {
         if (const std::optional<QPoint> at = m_screen->pointer()) {
+            // Just uncovered by the magnifier: taken once its window has painted it again.
+            const qint64 since = m_uncoveredClock.isValid() ? m_uncoveredClock.elapsed() : -1;
+            if (since >= 0 && since < eyedropper::repaintMilliseconds && m_uncovered.contains(*at)) {
+                QTimer::singleShot(eyedropper::repaintMilliseconds - int(since) + 5, this, [this] {
+                    if (m_state == State::Picking)
+                        finish(true);
+                });
+                return;
+            }
             const QRgb c = m_screen->read(QRect(*at, QSize(1, 1))).pixel(0, 0);
             if (qAlpha(c))
                 color = QColor(c);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -90,5 +91,7 @@ private:
     ColorPortal *m_portal = nullptr;
     QTimer m_grabTimer;
     int m_grabTries = 0;
+    QRect m_uncovered; // where the magnifier last stood on the pixels it was to show
+    QElapsedTimer m_uncoveredClock;
     bool m_cursorSet = false;
 };
