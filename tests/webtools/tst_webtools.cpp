@@ -194,11 +194,12 @@ void tst_WebTools::nothingToCopyBeforeMixing()
     QMenu *menu = rightClick(form->bilde);
     QVERIFY(menu);
     const auto actions = menu->actions();
-    QCOMPARE(actions.size(), 6);
+    QCOMPARE(actions.size(), 7);
     QVERIFY(!actions[0]->isEnabled()); // the contrast line
     QVERIFY(!actions[2]->isEnabled());
     QVERIFY(!actions[3]->isEnabled());
     QVERIFY(actions[5]->isEnabled());
+    QVERIFY(actions[6]->isEnabled());
     clickEntry(menu, QStringLiteral("Copy #RRGGBB"));
     clickEntry(menu, QStringLiteral("Copy VB hex"));
     QCOMPARE(clipboard()->text(), QStringLiteral("untouched"));
@@ -455,11 +456,11 @@ void tst_WebTools::contextMenuOnSwatchAndCodes()
     QMenu *menu = rightClick(w);
     QVERIFY(menu);
     const QStringList list = entries(menu);
-    QCOMPARE(list.size(), 6);
+    QCOMPARE(list.size(), 7);
     QVERIFY(list[0].startsWith(QStringLiteral("Contrast ")));
-    QCOMPARE(list.mid(1), (QStringList{"-", "Copy #RRGGBB", "Copy VB hex", "-", "Paste color"}));
+    QCOMPARE(list.mid(1), (QStringList{"-", "Copy #RRGGBB", "Copy VB hex", "-", "Paste color", "Pick from screen"}));
     QVERIFY(!menu->actions()[0]->isEnabled());
-    for (int i : {2, 3, 5})
+    for (int i : {2, 3, 5, 6})
         QVERIFY(menu->actions()[i]->isEnabled());
     // The entry is the title's line, as its tooltip gives it.
     QTRY_COMPARE(titleDescription(*form), list[0]);
