@@ -147,6 +147,7 @@ private slots:
     void secondPickWhilePicking();
     void pickOverOwnWindow();
     void failedGrabLeavesNothingBehind();
+    void mixerClosedWhilePicking();
 
 private:
     QPoint patternPoint(int x, int y) const { return patternArea.topLeft() + QPoint(x, y); }
@@ -404,6 +405,14 @@ void tst_EyedropperX11::magnifierStaysOnScreen()
     QTRY_VERIFY(magnifier()->geometry().intersects(toLogical(around).adjusted(-40, -40, 40, 40)));
     QVERIFY(screen()->geometry().contains(magnifier()->geometry()));
     QVERIFY(!magnifier()->geometry().intersects(toLogical(around)));
+    // The cells beyond the screen's edge show that there is no pixel there,
+    // not a color one could take for the screen's.
+    const QImage painted = magnifier()->grab().toImage();
+    const QPoint outside(corner.x() < 0 ? eyedropper::reach : -eyedropper::reach,
+                         corner.y() < 0 ? eyedropper::reach : -eyedropper::reach);
+    const QRect cell = eyedropper::cellRect(outside.x(), outside.y(), painted.devicePixelRatio());
+    QCOMPARE(painted.pixel(cell.bottomRight()), qRgb(0x60, 0x60, 0x60));
+    QCOMPARE(painted.pixel(cell.topLeft()), qRgb(0x90, 0x90, 0x90));
     QVERIFY(keys({QStringLiteral("Escape")}));
     QTRY_VERIFY(!magnifierShown());
     QCOMPARE(mix(), m_startMix);
@@ -528,6 +537,20 @@ void tst_EyedropperX11::failedGrabLeavesNothingBehind()
     QTRY_COMPARE(magnifierCode(), code(patternColor(3, 3)));
     QVERIFY(click(1));
     QTRY_COMPARE(mix().web, code(patternColor(3, 3)).mid(1));
+}
+
+// The mixer window taken down mid-pick lets go of the pointer and keyboard.
+void tst_EyedropperX11::mixerClosedWhilePicking()
+{
+    startByShortcut();
+    QVERIFY(moveTo(patternPoint(30, 30)));
+    QTRY_COMPARE(magnifierCode(), code(patternColor(30, 30)));
+    ui::Forms::unloadAll();
+    m_eyedropper = nullptr;
+    QVERIFY(!magnifier());
+    clickReachesPattern();
+    QVERIFY(keys({QStringLiteral("Escape")}));
+    QTRY_VERIFY(patternSaid(QStringLiteral("key %1").arg(int(Qt::Key_Escape))));
 }
 
 QTEST_MAIN(tst_EyedropperX11)
