@@ -11,7 +11,8 @@ jobs=$(nproc)
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgl-dev fonts-liberation)
 if [ "$mode" = test ]; then
     packages+=(clang libclang-rt-14-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-apps
-               imagemagick desktop-file-utils appstream dpkg-dev file dbus-daemon)
+               imagemagick desktop-file-utils appstream dpkg-dev file dbus-daemon
+               libx11-dev libxfixes-dev)
 fi
 
 missing=()

@@ -17,6 +17,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 namespace {
 
 // The pattern window's client area: at a known place of the X server's screen,
@@ -50,6 +53,20 @@ bool click(int button)
 bool keys(const QStringList &names)
 {
     return xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")} + names);
+}
+
+// The name of the cursor the X server shows now, wherever the pointer is.
+QByteArray cursorName()
+{
+    static Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    XFixesCursorImage *image = XFixesGetCursorImage(display);
+    if (!image)
+        return {};
+    const QByteArray name(image->name ? image->name : "");
+    XFree(image);
+    return name;
 }
 
 QScreen *screen()
@@ -284,11 +301,14 @@ void tst_EyedropperX11::pickByMouse()
     const QRgb expected = patternColor(pixel.x(), pixel.y());
     QVERIFY(moveTo(patternPoint(pixel.x(), pixel.y())));
     QTRY_COMPARE(magnifierCode(), code(expected));
+    // Over the other program's window too.
+    QCOMPARE(cursorName(), QByteArray("cross"));
     QVERIFY(click(1));
     QTRY_COMPARE(mix(), (Mix{qRed(expected), qGreen(expected), qBlue(expected), code(expected).mid(1)}));
     QCOMPARE(picked.count(), 1);
     QTRY_VERIFY(!magnifierShown());
     QVERIFY(!m_eyedropper->isPicking());
+    QTRY_VERIFY(cursorName() != "cross");
     clickReachesPattern();
 }
 
@@ -448,6 +468,7 @@ void tst_EyedropperX11::endingWithNothingTaken()
         QVERIFY(click(3));
     QTRY_COMPARE(ended.count(), 1);
     QVERIFY(!magnifierShown());
+    QTRY_VERIFY(cursorName() != "cross");
     QCOMPARE(picked.count(), 0);
     QCOMPARE(mix(), m_startMix);
     // The keys of the picking went nowhere else.

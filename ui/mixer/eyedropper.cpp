@@ -275,8 +275,6 @@ public:
             at.setY(hotSpot.y() - gap - size.height());
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
         at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
-        if (windowHandle() && windowHandle()->screen() != screen)
-            windowHandle()->setScreen(const_cast<QScreen *>(screen));
         if (pos() != at)
             move(at);
     }

@@ -56,7 +56,8 @@ public:
     void setWay(Way way) { m_way = way; }
 
     // Starts picking. While its own picker is up this does nothing: the pick
-    // under way goes on.
+    // under way goes on. While the portal is asked, it is asked anew, so that
+    // a portal that never answers cannot keep the user from picking.
     void start();
     bool isPicking() const;
 
