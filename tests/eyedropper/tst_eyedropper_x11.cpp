@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <cmath>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -376,7 +378,9 @@ void tst_EyedropperX11::magnifierShowsTheScreensPixels()
     QCOMPARE(r, screen()->devicePixelRatio());
     // What the X server shows, at its own pixels.
     const QImage onScreen = screen()->grabWindow(0).toImage();
-    QCOMPARE(onScreen.size(), screen()->geometry().size() * r);
+    // Under a fractional scale the logical size, rounded, may stand for a pixel more.
+    const QSize native = screen()->geometry().size() * r;
+    QVERIFY(qAbs(onScreen.width() - native.width()) <= 1 && qAbs(onScreen.height() - native.height()) <= 1);
     const QPoint corner = toNative(m->mapToGlobal(QPoint()));
     int cells = 0;
     for (int dy = -eyedropper::reach; dy <= eyedropper::reach; ++dy) {
@@ -387,7 +391,7 @@ void tst_EyedropperX11::magnifierShowsTheScreensPixels()
             QCOMPARE(code(onScreen.pixel(patternPoint(hot.x() + dx, hot.y() + dy))), expected);
             // The cell's corners and middle, inside the center's frame, which
             // also lies on the edge of the cells around the center.
-            const int frame = int(r) * (dx == 0 && dy == 0 ? 2 : 1);
+            const int frame = int(std::ceil(r)) * (dx == 0 && dy == 0 ? 2 : 1);
             const QRect inside = cell.adjusted(frame, frame, -frame, -frame);
             for (const QPoint p : {inside.topLeft(), inside.bottomRight(), inside.center()}) {
                 QVERIFY2(code(painted.pixel(p)) == expected, qPrintable(where + " painted " + code(painted.pixel(p))));

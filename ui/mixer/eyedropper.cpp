@@ -114,11 +114,26 @@ public:
             if (s.data->root != root)
                 continue;
             auto screen = std::unique_ptr<X11Screen>(new X11Screen(c, root));
-            if (screen->findFormat(setup, s.data))
-                return screen;
+            if (!screen->findFormat(setup, s.data))
+                return nullptr;
+            screen->refresh();
+            return screen;
         }
         return nullptr;
     }
+
+    // The root window's size, asked again when the screens change: a screen
+    // rectangle worked out from Qt's may be a pixel too large under a
+    // fractional scale factor, and the server refuses to read beyond the root.
+    void refresh()
+    {
+        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, m_root), nullptr);
+        m_rootRect = g ? QRect(0, 0, g->width, g->height) : QRect();
+        std::free(g);
+    }
+
+    // Whether a pixel can be read there.
+    bool canRead(QPoint p) const { return m_rootRect.contains(p) && screenAtNative(p); }
 
     std::optional<QPoint> pointer() const
     {
@@ -143,10 +158,7 @@ public:
     {
         QImage out(r.size(), QImage::Format_ARGB32);
         out.fill(Qt::transparent);
-        QRect screens;
-        for (const QScreen *s : QGuiApplication::screens())
-            screens |= nativeGeometry(s);
-        const QRect part = r & screens;
+        const QRect part = r & m_rootRect;
         if (part.isEmpty())
             return out;
         xcb_get_image_reply_t *reply = xcb_get_image_reply(
@@ -164,8 +176,7 @@ public:
                 const uint8_t *line = data + y * stride;
                 auto *target = reinterpret_cast<QRgb *>(out.scanLine(part.y() - r.y() + y)) + (part.x() - r.x());
                 for (int x = 0; x < part.width(); ++x) {
-                    const QPoint at(part.x() + x, part.y() + y);
-                    if (!screenAtNative(at))
+                    if (!screenAtNative(QPoint(part.x() + x, part.y() + y)))
                         continue;
                     const uint32_t v = pixelAt(line, x);
                     target[x] = qRgb(widen(v, m_red, m_redShift), widen(v, m_green, m_greenShift),
@@ -225,6 +236,7 @@ private:
 
     xcb_connection_t *m_c;
     xcb_window_t m_root;
+    QRect m_rootRect;
     int m_bitsPerPixel = 0;
     int m_pad = 32;
     uint32_t m_red = 0, m_green = 0, m_blue = 0;
@@ -409,6 +421,8 @@ Eyedropper::Eyedropper(QWidget *window, QObject *parent)
     connect(&m_grabTimer, &QTimer::timeout, this, &Eyedropper::tryGrab);
     // A screen that comes or goes moves the magnifier to where the pointer is now.
     auto refollow = [this] {
+        if (m_screen)
+            m_screen->refresh();
         if (m_state == State::Picking)
             QTimer::singleShot(0, this, [this] {
                 if (m_state == State::Picking)
@@ -548,7 +562,7 @@ void Eyedropper::follow()
 void Eyedropper::step(QPoint by)
 {
     const std::optional<QPoint> at = m_screen->pointer();
-    if (!at || !eyedropper::screenAtNative(*at + by))
+    if (!at || !m_screen->canRead(*at + by))
         return;
     m_screen->warp(*at + by);
     follow();
