@@ -40,5 +40,6 @@ done
 
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale QTEST_DISABLE_STACK_DUMP=1
-unset QT_QPA_PLATFORMTHEME
+# A Wayland session around the test would make picking ask the portal.
+unset QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY XDG_SESSION_TYPE
 "$test_binary"

@@ -443,7 +443,16 @@ Eyedropper::~Eyedropper()
 
 Eyedropper::Way Eyedropper::displayWay()
 {
-    return QGuiApplication::platformName() == QLatin1String("wayland") ? Way::Portal : Way::OwnPicker;
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith(QLatin1String("wayland")))
+        return Way::Portal;
+    // Through Xwayland the X server sees only the X windows, black between
+    // them: in a Wayland session only the portal can read the whole screen.
+    if (platform == QLatin1String("xcb")
+        && (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+            || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")))
+        return Way::Portal;
+    return Way::OwnPicker;
 }
 
 bool Eyedropper::isPicking() const

@@ -49,7 +49,8 @@ public:
     explicit Eyedropper(QWidget *window, QObject *parent = nullptr);
     ~Eyedropper() override;
 
-    // The way the display allows: the portal on Wayland, the own picker elsewhere.
+    // The way the display allows: the portal in a Wayland session (Xwayland
+    // included), the own picker elsewhere.
     static Way displayWay();
     Way way() const { return m_way; }
     // Tests ask the portal on any display with this.
