@@ -163,6 +163,7 @@ private slots:
     void endingWithNothingTaken_data();
     void endingWithNothingTaken();
     void focusTakenMidPickStillTakes();
+    void escapeAtOnce();
     void secondPickWhilePicking();
     void pickOverOwnWindow();
     void failedGrabLeavesNothingBehind();
@@ -478,6 +479,19 @@ void tst_EyedropperX11::endingWithNothingTaken()
     // The keys of the picking went nowhere else.
     QVERIFY(!patternSaid(QStringLiteral("key %1").arg(int(Qt::Key_Escape))));
     clickReachesPattern();
+}
+
+// Escape right after the shortcut, while the grab may still be on its way.
+void tst_EyedropperX11::escapeAtOnce()
+{
+    QSignalSpy ended(m_eyedropper, &Eyedropper::ended);
+    QVERIFY(keys({QStringLiteral("ctrl+shift+c"), QStringLiteral("Escape")}));
+    QTRY_COMPARE(ended.count(), 1);
+    QVERIFY(!m_eyedropper->isPicking());
+    QTRY_VERIFY(!magnifierShown());
+    QCOMPARE(mix(), m_startMix);
+    clickReachesPattern();
+    QCOMPARE(ended.count(), 1);
 }
 
 void tst_EyedropperX11::focusTakenMidPickStillTakes()

@@ -623,8 +623,12 @@ bool Eyedropper::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     const int by = key->modifiers() & Qt::ShiftModifier ? 10 : 1;
     event->accept();
-    if (m_state != State::Picking)
+    if (m_state != State::Picking) {
+        // Given up before the grab is in place, too.
+        if (key->key() == Qt::Key_Escape)
+            finish(false);
         return true;
+    }
     switch (key->key()) {
     case Qt::Key_Escape:
         finish(false);
