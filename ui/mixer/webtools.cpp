@@ -159,6 +159,8 @@ WebTools::WebTools(Form1 *form)
     m_paste->setShortcut(QKeySequence::Paste);
     m_pick->setObjectName(QStringLiteral("pickFromScreen"));
     m_pick->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    // Shown in the menu on every desktop: the key is the way to pick from the keyboard.
+    m_pick->setShortcutVisibleInContextMenu(true);
     for (QAction *a : {m_copy, m_paste, m_pick}) {
         a->setShortcutContext(Qt::WindowShortcut);
         form->addAction(a);
