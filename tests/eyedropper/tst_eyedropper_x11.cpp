@@ -377,12 +377,23 @@ void tst_EyedropperX11::magnifierShowsTheScreensPixels()
     const QImage painted = m->grab().toImage();
     const qreal r = painted.devicePixelRatio();
     QCOMPARE(r, screen()->devicePixelRatio());
-    // What the X server shows, at its own pixels.
-    const QImage onScreen = screen()->grabWindow(0).toImage();
+    // What the X server shows, at its own pixels, once the magnifier's frame
+    // has reached it; where the magnifier stands, as the server has it.
+    QImage onScreen;
+    QPoint corner;
+    const QString center = code(patternColor(hot.x(), hot.y()));
+    auto shown = [&] {
+        const QString geometry = xdotoolOutput(
+            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(m->winId())});
+        corner = QPoint(geometry.section(QStringLiteral("X="), 1).section(u'\n', 0, 0).toInt(),
+                        geometry.section(QStringLiteral("Y="), 1).section(u'\n', 0, 0).toInt());
+        onScreen = screen()->grabWindow(0).toImage();
+        return code(onScreen.pixel(corner + eyedropper::cellRect(0, 0, r).center())) == center;
+    };
+    QTRY_VERIFY(shown());
     // Under a fractional scale the logical size, rounded, may stand for a pixel more.
     const QSize native = screen()->geometry().size() * r;
     QVERIFY(qAbs(onScreen.width() - native.width()) <= 1 && qAbs(onScreen.height() - native.height()) <= 1);
-    const QPoint corner = toNative(m->mapToGlobal(QPoint()));
     int cells = 0;
     for (int dy = -eyedropper::reach; dy <= eyedropper::reach; ++dy) {
         for (int dx = -eyedropper::reach; dx <= eyedropper::reach; ++dx) {
@@ -542,8 +553,10 @@ void tst_EyedropperX11::pickOverOwnWindow()
     m_form->farge2->setValue(30);
     QTRY_COMPARE(m_form->Label2->grab().toImage().pixel(m_form->Label2->width() - 4, m_form->Label2->height() / 2),
                  qRgb(0, 200, 0));
-    startByShortcut();
     const QPoint spot = m_form->Label2->mapToGlobal(QPoint(m_form->Label2->width() - 4, m_form->Label2->height() / 2));
+    // On the screen, not only in the window's own picture.
+    QTRY_COMPARE(code(screen()->grabWindow(0).toImage().pixel(toNative(spot))), QStringLiteral("#00C800"));
+    startByShortcut();
     QVERIFY(moveTo(toNative(spot)));
     QTRY_COMPARE(magnifierCode(), QStringLiteral("#00C800"));
     QVERIFY(click(1));
