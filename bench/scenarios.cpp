@@ -9,13 +9,17 @@
 #include "core/colorspace.h"
 #include "core/csscolor.h"
 #include "ui/forms.h"
+#include "ui/mixer/eyedropper.h"
 #include "ui/mixer/form1.h"
 #include "ui/picker/form7.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,6 +33,7 @@
 #include <dirent.h>
 #include <memory>
 #include <strings.h>
+#include <xcb/xcb.h>
 
 namespace bench {
 
@@ -397,6 +402,88 @@ const std::pair<std::string, Background> sliderBackgrounds[] = {
     {"color background", Background::Color},
     {"picture background", Background::Picture},
 };
+QWidget *magnifierWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("magnifier"))
+            return w;
+    }
+    return nullptr;
+}
+
+// Picking under way, the pointer moves by a few pixels, as the X server tells
+// it: until the magnifier has read the pixels there, moved beside the pointer
+// and painted them. On the X server's screen, through the real event loop.
+void magnifierFollow(benchmark::State &state)
+{
+    Form1 &form = mixerWith(Background::StartUp);
+    auto *eyedropper = form.findChild<Eyedropper *>(QStringLiteral("eyedropper"));
+    if (!eyedropper)
+        fail("the mixer window has no eyedropper");
+    const QPoint from = form.geometry().center();
+    QCursor::setPos(from);
+    eyedropper->start();
+    QWidget *magnifier = magnifierWindow();
+    if (!magnifier)
+        fail("picking did not start");
+    PaintCounter paints;
+    magnifier->installEventFilter(&paints);
+    // The magnifier stands at a fixed offset from the pointer once it follows it.
+    const QPoint offset = magnifier->pos() - from;
+    auto moveAndWait = [&](QPoint to) {
+        const int before = paints.paints;
+        QCursor::setPos(to);
+        spinUntil([&] { return magnifier->pos() - to == offset && paints.paints > before; },
+                  "the magnifier did not follow the pointer");
+    };
+    // Until the grab is in place, nothing follows.
+    spinUntil([&] {
+        QCursor::setPos(from + QPoint(1, 0));
+        QCoreApplication::processEvents();
+        return magnifier->pos() - from == offset + QPoint(1, 0);
+    }, "picking did not take the pointer");
+    int step = 0;
+    for (auto _ : state)
+        moveAndWait(from + QPoint(4 * (step++ % 2), 0));
+    magnifier->removeEventFilter(&paints);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    spinUntil([&] { return !eyedropper->isPicking(); }, "Escape did not end picking");
+    ui::Forms::unloadAll();
+}
+
+// The 11 x 11 pixels the magnifier shows, read straight from the X server by
+// one GetImage request on the root window.
+void readByGetImage(benchmark::State &state)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        fail("not on an X server");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    for (auto _ : state) {
+        xcb_get_image_reply_t *r =
+            xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 100, 100, 11, 11, ~0u), nullptr);
+        if (!r)
+            fail("GetImage failed");
+        QImage image(11, 11, QImage::Format_RGB32);
+        std::memcpy(image.bits(), xcb_get_image_data(r), std::min<size_t>(image.sizeInBytes(),
+                                                                          size_t(xcb_get_image_data_length(r))));
+        std::free(r);
+        benchmark::DoNotOptimize(image);
+    }
+}
+
+// The same pixels through Qt's screen grab.
+void readByGrabWindow(benchmark::State &state)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    for (auto _ : state) {
+        QImage image = screen->grabWindow(0, 100, 100, 11, 11).toImage();
+        if (image.isNull())
+            fail("the screen grab failed");
+        benchmark::DoNotOptimize(image);
+    }
+}
 
 bool makeFixtures()
 {
@@ -492,6 +579,12 @@ bool registerScenarios(bool shortRun)
         ->Repetitions(sliderReps)->MinTime(colorTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark("color/notations", colorNotations)
         ->Repetitions(sliderReps)->MinTime(colorTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("pick/magnifier follows", magnifierFollow)
+        ->Repetitions(sliderReps)->MinTime(sliderTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("pick/GetImage 11x11", readByGetImage)
+        ->Repetitions(sliderReps)->MinTime(sliderTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("pick/grabWindow 11x11", readByGrabWindow)
+        ->Repetitions(sliderReps)->MinTime(sliderTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
     return true;
 }
 
@@ -588,6 +681,15 @@ bool printTable(const Samples &samples)
     const double n = need(medianOf(samples, "color/notations"), "color/notations");
     if (n >= 0)
         printRow({"Menu texts hsl() and oklch() for one mix", usFine(n), "", 0, "<= 10 us", n <= 10e-6});
+    const double follow = need(medianOf(samples, "pick/magnifier follows"), "pick/magnifier follows");
+    const double getImage = need(medianOf(samples, "pick/GetImage 11x11"), "pick/GetImage 11x11");
+    const double grab = need(medianOf(samples, "pick/grabWindow 11x11"), "pick/grabWindow 11x11");
+    if (follow >= 0)
+        printRow({"Pick from screen: pointer move to magnifier painted (11 x 11 read, moved, drawn)",
+                  withCpu(follow, "pick/magnifier follows"), "", 0, "<= 2 ms", follow <= 2e-3});
+    if (getImage >= 0 && grab > 0)
+        printRow({"Reading the magnifier's 11 x 11 pixels: one xcb GetImage", us(getImage),
+                  "QScreen::grabWindow " + us(grab), getImage / grab, "<= 1 x", getImage <= grab});
     return ok;
 }
 

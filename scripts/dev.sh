@@ -12,7 +12,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgl-dev fo
 if [ "$mode" = test ]; then
     packages+=(clang libclang-rt-14-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-apps
                imagemagick wmctrl weston xwayland qt6-wayland desktop-file-utils appstream dpkg-dev file
-               qt6-base-private-dev dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi xclip valgrind)
+               qt6-base-private-dev dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi xclip valgrind
+               libx11-dev libxfixes-dev)
 fi
 
 missing=()

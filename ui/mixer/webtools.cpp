@@ -1,5 +1,6 @@
 #include "ui/mixer/webtools.h"
 
+#include "ui/mixer/eyedropper.h"
 #include "ui/mixer/form1.h"
 
 #include "core/colorparse.h"
@@ -102,8 +103,11 @@ private:
     void copyNotation(const QAction *action);
     void updateNotations();
     void pasteColor();
+    // Moves the sliders to the color, as if the user moved each one.
+    void takeColor(core::ColorNumber color);
     void updateCopyEnabled();
     void showNotice(const QString &text);
+    void hideNotice();
     void colorsChanged();
     void describeTitle();
     // The contrast of the title's text against what lies behind it, in words.
@@ -131,6 +135,8 @@ private:
     QAction *m_paste;
     QAction *m_setBackground;
     ui::Announcer *m_announcer;
+    QAction *m_pick;
+    Eyedropper *m_eyedropper;
     // Top-level popups of their own, so that the window keeps exactly the
     // children it was designed with.
     std::unique_ptr<QMenu> m_menu;
@@ -161,6 +167,8 @@ WebTools::WebTools(Form1 *form)
       m_paste(new QAction(QStringLiteral("Paste color"), this)),
       m_setBackground(new QAction(QStringLiteral("Set as background"), this)),
       m_announcer(new ui::Announcer(form, this)),
+      m_pick(new QAction(QStringLiteral("Pick from screen"), this)),
+      m_eyedropper(new Eyedropper(form, this)),
       m_menu(std::make_unique<QMenu>())
 {
     setObjectName(QStringLiteral("webTools"));
@@ -171,7 +179,11 @@ WebTools::WebTools(Form1 *form)
     m_copyVb->setObjectName(QStringLiteral("copyVbHex"));
     m_paste->setObjectName(QStringLiteral("pasteColor"));
     m_paste->setShortcut(QKeySequence::Paste);
-    for (QAction *a : {m_copy, m_paste}) {
+    m_pick->setObjectName(QStringLiteral("pickFromScreen"));
+    m_pick->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    // Shown in the menu on every desktop: the key is the way to pick from the keyboard.
+    m_pick->setShortcutVisibleInContextMenu(true);
+    for (QAction *a : {m_copy, m_paste, m_pick}) {
         a->setShortcutContext(Qt::WindowShortcut);
         form->addAction(a);
     }
@@ -197,6 +209,13 @@ WebTools::WebTools(Form1 *form)
                                              : QStringLiteral("Active background color ") + code);
     });
 
+    connect(m_pick, &QAction::triggered, m_eyedropper, &Eyedropper::start);
+    connect(m_eyedropper, &Eyedropper::picked, this, [this](const QColor &c) {
+        hideNotice();
+        takeColor(numberOf(c));
+    });
+    connect(m_eyedropper, &Eyedropper::failed, this, &WebTools::showNotice);
+
     m_menu->setObjectName(QStringLiteral("webToolsMenu"));
     m_menu->setFont(ui::defaultFont());
     m_menu->addAction(m_contrast);
@@ -207,6 +226,7 @@ WebTools::WebTools(Form1 *form)
         m_menu->addAction(n.action);
     m_menu->addSeparator();
     m_menu->addAction(m_paste);
+    m_menu->addAction(m_pick);
     m_menu->addSeparator();
     m_menu->addAction(m_setBackground);
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_contrast->setText(contrastText()); });
@@ -220,10 +240,7 @@ WebTools::WebTools(Form1 *form)
             [form] { form->bilde->setSpokenText(QLatin1Char('#') + form->Label10->caption()); });
 
     m_noticeTimer.setSingleShot(true);
-    connect(&m_noticeTimer, &QTimer::timeout, this, [this] {
-        if (m_notice)
-            m_notice->hide();
-    });
+    connect(&m_noticeTimer, &QTimer::timeout, this, &WebTools::hideNotice);
 
     for (QWidget *w : std::initializer_list<QWidget *>{form->bilde, form->Label8, form->Label10, form->Label7,
                                                        form->Image1, form})
@@ -368,12 +385,16 @@ void WebTools::pasteColor()
     if (reading.outOfGamut)
         leftAside << QStringLiteral("outside sRGB, brought inside");
     if (leftAside.isEmpty()) {
-        if (m_notice)
-            m_notice->hide();
+        hideNotice();
     } else {
         showNotice(leftAside.join(QStringLiteral("; ")));
     }
     const core::ColorNumber color = *reading.color;
+    takeColor(*reading.color);
+}
+
+void WebTools::takeColor(core::ColorNumber color)
+{
     // As if the user moved each slider: each one's own Change does the rest,
     // and a slider already at its value stays quiet.
     m_form->farge->setValue(core::redOf(color));
@@ -408,6 +429,12 @@ void WebTools::showNotice(const QString &text)
     m_notice->show();
     m_notice->raise();
     m_noticeTimer.start(noticeMilliseconds);
+}
+
+void WebTools::hideNotice()
+{
+    if (m_notice)
+        m_notice->hide();
 }
 
 QString WebTools::contrastText()

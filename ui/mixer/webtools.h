@@ -9,5 +9,7 @@ class Form1;
 // clipboard and moves the three sliders to it; a right-click on the swatch or
 // either hex code readout opens a menu with the same commands, and copies of
 // the mix as rgb(), hsl() and oklch(), under the title's contrast line, which
-// is also the title's tooltip and accessible description.
+// is also the title's tooltip and accessible description. "Pick from screen"
+// in that menu, or Ctrl+Shift+C, takes a color from anywhere on the screen and
+// moves the sliders to it as paste does.
 void attachWebTools(Form1 *form);
