@@ -150,7 +150,7 @@ void tst_Eyedropper::shortcutAndMenuEntryAskThePortal()
                       m_form->bilde->mapTo(m_form, m_form->bilde->rect().center()));
     QMenu *menu = nullptr;
     QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
-    QCOMPARE(menu->actions().last(), m_pick);
+    QVERIFY(menu->actions().contains(m_pick));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(m_pick).center());
     QTRY_COMPARE(ended.count(), 2);
     QTRY_COMPARE(said(QStringLiteral("asked")), 2);

@@ -389,7 +389,6 @@ void WebTools::pasteColor()
     } else {
         showNotice(leftAside.join(QStringLiteral("; ")));
     }
-    const core::ColorNumber color = *reading.color;
     takeColor(*reading.color);
 }
 
