@@ -263,19 +263,21 @@ void tst_PictureLoader::hugeDeclarationsAreRefusedBeforeDecoding()
 void tst_PictureLoader::budgetAdmitsPhotographs_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
     const QImage small = tp::solid({16, 16}, Qt::green);
     // A 24-megapixel camera picture, as cameras and as web tools write it.
-    QTest::newRow("baseline 6000 x 4000") << tp::declaringSize(tp::jpeg(small), {6000, 4000});
+    QTest::newRow("baseline 6000 x 4000") << tp::declaringSize(tp::jpeg(small), {6000, 4000}) << QSize(6000, 4000);
     QTest::newRow("progressive 6000 x 4000")
-        << tp::declaringSize(tp::jpeg(small, {.quality = 90, .progressive = true}), {6000, 4000});
-    QTest::newRow("gif 4000 x 4000") << tp::gif({small}, {.screen = {4000, 4000}});
+        << tp::declaringSize(tp::jpeg(small, {.quality = 90, .progressive = true}), {6000, 4000}) << QSize(6000, 4000);
+    QTest::newRow("gif 4000 x 4000") << tp::gif({small}, {.screen = {4000, 4000}}) << QSize(4000, 4000);
 }
 
 void tst_PictureLoader::budgetAdmitsPhotographs()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
     const PictureLoader::Header header = PictureLoader::inspect(bytes);
-    QVERIFY(header.complete);
+    QCOMPARE(header.size, size);
     QVERIFY(PictureLoader::decodingCost(header) <= PictureLoader::memoryBudgetBytes);
 }
 
