@@ -8,10 +8,10 @@ cd "$(dirname "$0")/.."
 mode=${1:-run}
 jobs=$(nproc)
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgl-dev fonts-liberation)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgl-dev libjpeg62-turbo-dev fonts-liberation)
 if [ "$mode" = test ]; then
     packages+=(clang libclang-rt-14-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-apps
-               imagemagick desktop-file-utils appstream dpkg-dev file)
+               imagemagick desktop-file-utils appstream dpkg-dev file libjpeg-turbo-progs)
 fi
 
 missing=()
