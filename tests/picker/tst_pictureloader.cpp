@@ -149,6 +149,9 @@ void tst_PictureLoader::bytesGiveOutcome_data()
     QTest::newRow("jpeg declaring no height") << tp::declaringSize(baseline, {64, 0}) << Outcome::Damaged << QColor();
     QTest::newRow("gif signature only") << plainGif.left(6) << Outcome::Damaged << QColor();
     QTest::newRow("gif cut in its frame") << cut(plainGif, 0.6) << Outcome::Damaged << QColor();
+    QTest::newRow("gif cut before its data's terminator") << plainGif.chopped(2) << Outcome::Damaged << QColor();
+    // The first frame is all there is to show; the trailer is not needed.
+    QTest::newRow("gif without trailer") << plainGif.chopped(1) << Outcome::Loaded << QColor(Qt::blue);
     QTest::newRow("gif trailer without frame") << QByteArray("GIF89a\x01\0\x01\0\0\0\0;", 14) << Outcome::Damaged
                                                << QColor();
 
