@@ -468,6 +468,9 @@ Step runJpeg(JpegJob &job, Stream &stream, Header &header, QSize target, QImage 
             break;
         }
     }
+    // Reduced in the decoder and averaged down after, the colour samples need
+    // no smooth upsampling of their own; the plain kind is faster.
+    cinfo.do_fancy_upsampling = cinfo.scale_denom == 1;
     job.progress.pub.progress_monitor = jpegProgress;
     cinfo.progress = &job.progress.pub;
 
