@@ -183,6 +183,8 @@ void tst_PictureLoader::bytesGiveOutcome_data()
         << tp::insertedIntoScan(baseline, QByteArray("\xFF\xE3\x00\x01", 4)) << Outcome::Loaded << QColor(Qt::green);
     QTest::newRow("stray restart marker in the scan")
         << tp::insertedIntoScan(baseline, QByteArray("\xFF\xD3", 2)) << Outcome::Loaded << QColor(Qt::green);
+    QTest::newRow("stray end marker in the scan")
+        << tp::insertedIntoScan(baseline, QByteArray("\xFF\xD9", 2)) << Outcome::Loaded << QColor(Qt::green);
     QTest::newRow("stray marker in a progressive scan")
         << tp::insertedIntoScan(progressive, QByteArray("\xFF\xE3\xFF\xF0", 4)) << Outcome::Loaded
         << QColor(Qt::green);
