@@ -162,16 +162,16 @@ public:
                     out[4 + c] += channel[c] * w1;
             }
         }
+        addLine(y);
+    }
 
-        const qint64 fromHeight = m_from.height();
-        const qint64 toHeight = m_to.height();
-        const qint64 start = qint64(y) * toHeight;
-        const qint64 row = start / fromHeight;
-        const qint64 boundary0 = (row + 1) * fromHeight;
-        const qint64 first = qMin(start + toHeight, boundary0) - start;
-        add(int(row), quint32(first));
-        if (first < toHeight)
-            add(int(row + 1), quint32(toHeight - first));
+    // A row of one color alone, as a GIF's background is: it shrinks to itself.
+    void addUniformRow(int y, QRgb color)
+    {
+        const float channel[4] = {float(qRed(color)), float(qGreen(color)), float(qBlue(color)), float(qAlpha(color))};
+        for (size_t i = 0; i < m_line.size(); ++i)
+            m_line[i] = channel[i % 4];
+        addLine(y);
     }
 
     // The picture made; rows that never came stay black or transparent.
@@ -185,6 +185,20 @@ public:
     }
 
 private:
+    // The current row, shrunk across, goes to the one or two target rows it falls on.
+    void addLine(int y)
+    {
+        const qint64 fromHeight = m_from.height();
+        const qint64 toHeight = m_to.height();
+        const qint64 start = qint64(y) * toHeight;
+        const qint64 row = start / fromHeight;
+        const qint64 boundary0 = (row + 1) * fromHeight;
+        const qint64 first = qMin(start + toHeight, boundary0) - start;
+        add(int(row), quint32(first));
+        if (first < toHeight)
+            add(int(row + 1), quint32(toHeight - first));
+    }
+
     void add(int row, quint32 weight)
     {
         auto &sum = m_rows[size_t(row)];
@@ -739,10 +753,9 @@ public:
           m_delivered(size_t(frame.rect.height()))
     {
         // The rows above and below the frame hold the background alone.
-        std::fill(m_row.begin(), m_row.end(), m_background);
         for (int y = 0; y < frame.canvas.height(); ++y) {
             if (y < frame.rect.top() || y >= frame.rect.top() + frame.rect.height())
-                m_shrinker.addRow(y, m_row.data());
+                m_shrinker.addUniformRow(y, m_background);
         }
         m_line = frame.rect.height() > 0 && frame.rect.width() > 0 ? 0 : -1;
     }
@@ -797,8 +810,12 @@ private:
         const int y = m_frame.rect.top() + line;
         if (y >= m_frame.canvas.height())
             return;
-        std::fill(m_row.begin(), m_row.end(), m_background);
         const int left = m_frame.rect.left();
+        if (left >= m_frame.canvas.width() || (written == 0 && m_unwritten == m_background)) {
+            m_shrinker.addUniformRow(y, m_background);
+            return;
+        }
+        std::fill(m_row.begin(), m_row.end(), m_background);
         const int right = qMin(m_frame.canvas.width(), left + m_frame.rect.width());
         for (int x = left; x < right; ++x) {
             const int i = x - left;
