@@ -573,7 +573,8 @@ bool printTable(const Samples &samples)
         if (p.file == photoName)
             printDjpegRows(samples, t, peak);
         if (p.file == gifName)
-            printShownRow(samples, apply, std::string("Memory added by that apply (peak), against the picture shown: ") + p.what);
+            printShownRow(samples, apply,
+                          std::string("Memory added by that apply (peak), against the picture shown: ") + p.what);
     }
     const std::string huge = "apply/" + hugeGifName.toStdString();
     const double th = need(medianOf(samples, huge), huge.c_str());

@@ -126,7 +126,9 @@ public:
           m_to(qMin(from.width(), target.width()), qMin(from.height(), target.height())),
           m_picture(m_to, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32),
           m_line(size_t(m_to.width()) * 4),
-          m_rows(size_t(m_to.height())),
+          m_fixed((from.height() + m_to.height() - 1) / qMax(m_to.height(), 1) + 1 <= 255),
+          m_rows(m_fixed ? 0 : size_t(m_to.height())),
+          m_fixedRows(m_fixed ? size_t(m_to.height()) : 0),
           m_remaining(size_t(m_to.height()), quint32(from.height()))
     {
     }
@@ -201,15 +203,21 @@ private:
 
     void add(int row, quint32 weight)
     {
-        auto &sum = m_rows[size_t(row)];
         const size_t n = m_line.size();
-        if (!sum) {
-            sum = std::make_unique<float[]>(n);
-            std::fill(sum.get(), sum.get() + n, 0.0f);
-        }
         const float w = float(weight) / float(m_from.height());
-        for (size_t i = 0; i < n; ++i)
-            sum[i] += m_line[i] * w;
+        if (m_fixed) {
+            auto &sum = m_fixedRows[size_t(row)];
+            if (!sum)
+                sum = std::make_unique<quint16[]>(n); // zeroed
+            for (size_t i = 0; i < n; ++i)
+                sum[i] = quint16(qMin(65535, int(sum[i]) + int(m_line[i] * w * 256.0f + 0.5f)));
+        } else {
+            auto &sum = m_rows[size_t(row)];
+            if (!sum)
+                sum = std::make_unique<float[]>(n); // zeroed
+            for (size_t i = 0; i < n; ++i)
+                sum[i] += m_line[i] * w;
+        }
         m_remaining[size_t(row)] -= weight;
         if (m_remaining[size_t(row)] == 0)
             finish(row);
@@ -219,26 +227,38 @@ private:
     {
         m_remaining[size_t(row)] = 0;
         auto *out = reinterpret_cast<QRgb *>(m_picture.scanLine(row));
-        const auto &sum = m_rows[size_t(row)];
-        if (!sum) {
+        const bool open = m_fixed ? bool(m_fixedRows[size_t(row)]) : bool(m_rows[size_t(row)]);
+        if (!open) {
             std::fill(out, out + m_to.width(), m_picture.hasAlphaChannel() ? QRgb(0) : qRgb(0, 0, 0));
             return;
         }
         auto level = [](float v) { return int(qBound(0.0f, v + 0.5f, 255.0f)); };
+        auto value = [&](size_t i) {
+            return m_fixed ? float(m_fixedRows[size_t(row)][i]) / 256.0f : m_rows[size_t(row)][i];
+        };
         for (int x = 0; x < m_to.width(); ++x) {
-            const float *p = &sum[size_t(x) * 4];
-            const int a = level(p[3]);
+            const size_t i = size_t(x) * 4;
+            const int a = level(value(i + 3));
             // Premultiplied: no channel above its alpha.
-            out[x] = qRgba(qMin(level(p[0]), a), qMin(level(p[1]), a), qMin(level(p[2]), a), a);
+            out[x] = qRgba(qMin(level(value(i)), a), qMin(level(value(i + 1)), a), qMin(level(value(i + 2)), a), a);
         }
-        m_rows[size_t(row)].reset();
+        if (m_fixed)
+            m_fixedRows[size_t(row)].reset();
+        else
+            m_rows[size_t(row)].reset();
     }
 
     QSize m_from;
     QSize m_to;
     QImage m_picture;
-    std::vector<float> m_line;                   // the current row shrunk across
-    std::vector<std::unique_ptr<float[]>> m_rows; // what each open target row has gathered
+    std::vector<float> m_line; // the current row shrunk across
+    // What each open target row has gathered. An interlaced GIF keeps them all
+    // open at once, so they are held in 8.8 fixed point wherever few enough
+    // source rows fall on one target row for its rounding to stay below half
+    // a level, and in floating point only where many do.
+    bool m_fixed;
+    std::vector<std::unique_ptr<float[]>> m_rows;
+    std::vector<std::unique_ptr<quint16[]>> m_fixedRows;
     std::vector<quint32> m_remaining;            // weight each target row still waits for
 };
 

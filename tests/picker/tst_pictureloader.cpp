@@ -48,14 +48,14 @@ QImage overBack(const QImage &picture, QColor back)
 
 // The plain way to show a picture: Qt's decoder at full size, turned upright
 // by its EXIF orientation, then scaled smoothly.
-QImage fullDecode(const QByteArray &bytes, const char *format)
+QImage fullDecode(const QByteArray &bytes, const char *format, QSize size)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setAutoTransform(true);
-    return reader.read().scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return reader.read().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 struct Difference {
@@ -230,49 +230,58 @@ void tst_PictureLoader::picturesMatchTheFullDecode_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<QColor>("back");
+    QTest::addColumn<QSize>("shownAt");
 
     const QColor back(200, 0, 200);
     const QImage large = tp::scene({1800, 1100});
     const QImage wide = tp::scene({1200, 150}); // shrunk across, enlarged down
     const QImage small = tp::scene({160, 100});
-    QTest::newRow("baseline jpeg, shrunk") << tp::jpeg(large) << QByteArray("jpeg") << back;
+    QTest::newRow("baseline jpeg, shrunk") << tp::jpeg(large) << QByteArray("jpeg") << back << QSize();
     QTest::newRow("baseline jpeg, an eighth and more") << tp::jpeg(tp::scene({4000, 2400})) << QByteArray("jpeg")
-                                                       << back;
+                                                       << back << QSize();
     QTest::newRow("progressive jpeg, shrunk") << tp::jpeg(large, {.quality = 90, .progressive = true})
-                                              << QByteArray("jpeg") << back;
-    QTest::newRow("grayscale jpeg, shrunk") << tp::jpeg(large, {.grayscale = true}) << QByteArray("jpeg") << back;
-    QTest::newRow("jpeg with separate scans") << tp::jpegWithSeparateScans(large) << QByteArray("jpeg") << back;
-    QTest::newRow("cmyk jpeg, enlarged") << hostile::cmykJpeg() << QByteArray("jpeg") << back;
-    QTest::newRow("jpeg shrunk across, enlarged down") << tp::jpeg(wide) << QByteArray("jpeg") << back;
-    QTest::newRow("jpeg, enlarged") << tp::jpeg(small) << QByteArray("jpeg") << back;
+                                              << QByteArray("jpeg") << back << QSize();
+    QTest::newRow("grayscale jpeg, shrunk") << tp::jpeg(large, {.grayscale = true}) << QByteArray("jpeg") << back
+                                            << QSize();
+    QTest::newRow("jpeg with separate scans") << tp::jpegWithSeparateScans(large) << QByteArray("jpeg") << back
+                                              << QSize();
+    QTest::newRow("cmyk jpeg, enlarged") << hostile::cmykJpeg() << QByteArray("jpeg") << back << QSize();
+    QTest::newRow("jpeg shrunk across, enlarged down") << tp::jpeg(wide) << QByteArray("jpeg") << back << QSize();
+    QTest::newRow("jpeg, enlarged") << tp::jpeg(small) << QByteArray("jpeg") << back << QSize();
     for (int orientation = 2; orientation <= 8; ++orientation) {
         QTest::addRow("jpeg with exif orientation %d", orientation)
-            << tp::withExifOrientation(tp::jpeg(large), orientation) << QByteArray("jpeg") << back;
+            << tp::withExifOrientation(tp::jpeg(large), orientation) << QByteArray("jpeg") << back << QSize();
     }
 
     const QImage gifScene = tp::scene({900, 560});
-    QTest::newRow("gif, shrunk") << tp::gif(gifScene) << QByteArray("gif") << back;
-    QTest::newRow("interlaced gif, shrunk") << tp::gif({gifScene}, {.interlaced = true}) << QByteArray("gif") << back;
-    QTest::newRow("interlaced gif, enlarged") << tp::gif({small}, {.interlaced = true}) << QByteArray("gif") << back;
-    QTest::newRow("gif shrunk across, enlarged down") << tp::gif(wide) << QByteArray("gif") << back;
+    QTest::newRow("gif, shrunk") << tp::gif(gifScene) << QByteArray("gif") << back << QSize();
+    QTest::newRow("interlaced gif, shrunk") << tp::gif({gifScene}, {.interlaced = true}) << QByteArray("gif") << back
+                                            << QSize();
+    QTest::newRow("interlaced gif, enlarged") << tp::gif({small}, {.interlaced = true}) << QByteArray("gif") << back
+                                              << QSize();
+    QTest::newRow("gif shrunk across, enlarged down") << tp::gif(wide) << QByteArray("gif") << back << QSize();
     QTest::newRow("transparent gif over the back color")
-        << tp::gif({gifScene}, {.transparentIndex = 0}) << QByteArray("gif") << back;
+        << tp::gif({gifScene}, {.transparentIndex = 0}) << QByteArray("gif") << back << QSize();
     QTest::newRow("gif frame on a larger screen with a background")
         << tp::gif({small}, {.screen = {600, 400}, .offset = {300, 100}, .background = QColor(Qt::cyan)})
-        << QByteArray("gif") << back;
+        << QByteArray("gif") << back << QSize();
     QTest::newRow("transparent gif frame on a larger screen")
         << tp::gif({small}, {.transparentIndex = 3, .screen = {600, 400}, .offset = {50, 250}}) << QByteArray("gif")
-        << back;
+        << back << QSize();
     QTest::newRow("gif frame spilling over its screen")
         << tp::gif({gifScene}, {.screen = {1000, 600}, .offset = {500, 300}, .background = QColor(Qt::red)})
-        << QByteArray("gif") << back;
+        << QByteArray("gif") << back << QSize();
     QTest::newRow("gif whose data ends before its pixels")
-        << tp::gif({gifScene}, {.pixels = 900 * 200}) << QByteArray("gif") << back;
+        << tp::gif({gifScene}, {.pixels = 900 * 200}) << QByteArray("gif") << back << QSize();
     QTest::newRow("interlaced transparent gif whose data ends early")
         << tp::gif({gifScene}, {.interlaced = true, .transparentIndex = 0, .pixels = 900 * 300}) << QByteArray("gif")
-        << back;
+        << back << QSize();
     QTest::newRow("animated gif") << tp::gif({gifScene, tp::solid({900, 560}, Qt::red)}, {}) << QByteArray("gif")
-                                  << back;
+                                  << back << QSize();
+    // Hundreds of rows on each row shown.
+    QTest::newRow("interlaced gif, shown tiny") << tp::gif({gifScene}, {.interlaced = true}) << QByteArray("gif")
+                                                << back << QSize(9, 2);
+    QTest::newRow("jpeg, shown tiny") << tp::jpeg(tp::scene({4000, 2400})) << QByteArray("jpeg") << back << QSize(7, 3);
 }
 
 // What the loader shows is what decoding at full size and scaling would show,
@@ -282,11 +291,13 @@ void tst_PictureLoader::picturesMatchTheFullDecode()
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, format);
     QFETCH(QColor, back);
+    QFETCH(QSize, shownAt);
 
-    const PictureLoader::Result result = PictureLoader::loadBytes(bytes, target);
+    const QSize size = shownAt.isEmpty() ? target : shownAt;
+    const PictureLoader::Result result = PictureLoader::loadBytes(bytes, size);
     QCOMPARE(result.outcome, Outcome::Loaded);
-    QCOMPARE(result.picture.size(), target);
-    const QImage expected = fullDecode(bytes, format.constData());
+    QCOMPARE(result.picture.size(), size);
+    const QImage expected = fullDecode(bytes, format.constData(), size);
     QVERIFY(!expected.isNull());
     const Difference d = difference(overBack(result.picture, back), overBack(expected, back));
     qInfo("largest difference %d, mean %.2f", d.largest, d.mean);
