@@ -188,13 +188,18 @@ void put16(std::vector<uchar> &out, int v)
 
 } // namespace
 
-bool writeGif(const QString &path, const QImage &image)
+namespace {
+
+// The palette is a 6 x 7 x 6 color cube (252 entries) and four grays.
+uchar cubeIndex(int r, int g, int b)
 {
-    const int w = image.width();
-    const int h = image.height();
+    return uchar((r + 25) / 51 * 42 + (g * 6 + 127) / 255 * 6 + (b + 25) / 51);
+}
+
+bool writeGifIndices(const QString &path, int w, int h, const std::vector<uchar> &pixels)
+{
     if (w <= 0 || h <= 0 || w > 65535 || h > 65535)
         return false;
-    // A 6 x 7 x 6 color cube (252 entries) and four grays fill the palette.
     std::vector<uchar> out;
     const char magic[] = "GIF89a";
     out.insert(out.end(), magic, magic + 6);
@@ -221,18 +226,6 @@ bool writeGif(const QString &path, const QImage &image)
     out.push_back(0);
     out.push_back(8); // minimum code size
 
-    std::vector<uchar> pixels;
-    pixels.reserve(size_t(w) * size_t(h));
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int r = (qRed(line[x]) + 25) / 51;
-            const int g = (qGreen(line[x]) * 6 + 127) / 255;
-            const int b = (qBlue(line[x]) + 25) / 51;
-            pixels.push_back(uchar(r * 42 + g * 6 + b));
-        }
-    }
     std::vector<uchar> codes;
     LzwWriter(codes).encode(pixels);
     for (size_t i = 0; i < codes.size(); i += 255) {
@@ -247,6 +240,34 @@ bool writeGif(const QString &path, const QImage &image)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     return file.write(reinterpret_cast<const char *>(out.data()), qint64(out.size())) == qint64(out.size());
+}
+
+} // namespace
+
+bool writeGif(const QString &path, const QImage &image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<uchar> pixels;
+    pixels.reserve(size_t(w) * size_t(h));
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            pixels.push_back(cubeIndex(qRed(line[x]), qGreen(line[x]), qBlue(line[x])));
+    }
+    return writeGifIndices(path, w, h, pixels);
+}
+
+bool writeBandsGif(const QString &path, int width, int height)
+{
+    std::vector<uchar> pixels;
+    pixels.reserve(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(cubeIndex(255 * x / width, 255 * y / height, (x + y) / 97 % 2 * 255));
+    }
+    return writeGifIndices(path, width, height, pixels);
 }
 
 bool makeDirectory(const QString &path, int entries, int pictures)

@@ -15,6 +15,9 @@ bool writeJpeg(const QString &path, const QImage &image, int quality, bool progr
 
 // A single-frame GIF89a with a 256-color palette, LZW-compressed.
 bool writeGif(const QString &path, const QImage &image);
+// The same for a picture too large to hold as an image here: smooth bands of
+// color, made a row at a time, that compress well.
+bool writeBandsGif(const QString &path, int width, int height);
 
 // Fills an empty directory with `entries` empty files, `pictures` of them named
 // .jpg or .gif in mixed letter case, the rest with other extensions.

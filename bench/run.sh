@@ -19,7 +19,7 @@ build=$(cd "$1" && pwd)
 bench=$build/bench
 program=$build/app/tintorama
 for f in "$bench/tintorama_bench" "$bench/tintorama_bare_window" "$bench/tintorama_bare_text" \
-    "$bench/tintorama_startwatch" "$program"; do
+    "$bench/tintorama_startwatch" "$bench/tintorama_peakof" "$program"; do
     if [ ! -x "$f" ]; then
         echo "bench: $f is missing; configure with -DTINTORAMA_BENCH=ON and build first" >&2
         exit 1

@@ -29,11 +29,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
+#include <spawn.h>
 #include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
+
+extern char **environ;
 
 namespace bench {
 
@@ -56,6 +62,13 @@ QString bigDir()
 const QString photoName = QStringLiteral("photo.jpg");
 const QString progressiveName = QStringLiteral("progressive.jpg");
 const QString gifName = QStringLiteral("photo.gif");
+const QString hugeGifName = QStringLiteral("huge.gif"); // the largest the loader's budget admits
+
+// A picture next to nothing, for the yardstick's empty run.
+QString tinyJpeg()
+{
+    return g_fixtures->filePath(QStringLiteral("tiny.jpg"));
+}
 
 // Counts the paint events that reach a widget, to show that a measured change
 // was really painted.
@@ -269,8 +282,75 @@ void pictureApply(benchmark::State &state, QString file)
     for (auto _ : state)
         clickAndWaitShown(mixer, item, imagePaints);
     memory.record(state);
+    const QSize shown = mixer.Image1->devicePixelSize();
+    state.counters["result_MiB"] = double(shown.width()) * shown.height() * 4 / (1024 * 1024);
     mixer.Image1->removeEventFilter(&imagePaints);
     ui::Forms::unloadAll();
+}
+
+// The program of that name on the PATH, or empty.
+std::string onPath(const char *name)
+{
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (end > start && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// The yardstick for a JPEG: libjpeg's own decoder as a whole process, scaling
+// by 1/8 as it decodes and writing the picture to /dev/null, from its start
+// to its exit. tintorama_peakof, beside this program, runs it and reports its
+// peak resident memory as wait4 gives it, and its wall time.
+void djpeg(benchmark::State &state, QString file)
+{
+    ensureFixtures();
+    static const std::string program = onPath("djpeg");
+    if (program.empty()) {
+        state.SkipWithError("djpeg is not installed (libjpeg-turbo-progs)");
+        return;
+    }
+    QByteArray helper = QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/tintorama_peakof"));
+    QByteArray path = QFile::encodeName(file.isEmpty() ? tinyJpeg() : QDir(picturesDir()).filePath(file));
+    QByteArray djpegPath = QByteArray::fromStdString(program);
+    char scale[] = "-scale";
+    char eighth[] = "1/8";
+    char *argv[] = {helper.data(), djpegPath.data(), scale, eighth, path.data(), nullptr};
+    double peak = 0;
+    for (auto _ : state) {
+        int out[2];
+        if (::pipe(out) != 0)
+            fail("no pipe for tintorama_peakof");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, helper.constData(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (spawned != 0)
+            fail("tintorama_peakof could not be started");
+        char line[128] = {};
+        size_t got = 0;
+        for (ssize_t n; got + 1 < sizeof line && (n = ::read(out[0], line + got, sizeof line - 1 - got)) > 0;)
+            got += size_t(n);
+        ::close(out[0]);
+        int status = 0;
+        long kib = 0;
+        double seconds = 0;
+        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0
+            || std::sscanf(line, "%ld %lf", &kib, &seconds) != 2)
+            fail("djpeg failed");
+        state.SetIterationTime(seconds);
+        peak = std::max(peak, double(kib) / 1024);
+    }
+    state.counters["peak_MiB"] = peak;
 }
 
 // What the picture would cost the plain way: decoded at full size, then scaled smoothly.
@@ -500,6 +580,9 @@ bool makeFixtures()
     }
     if (!writeGif(pictures.filePath(gifName), photoLike(4000, 3000, 2)))
         return false;
+    if (!writeBandsGif(pictures.filePath(hugeGifName), 8192, 8192)
+        || !writeJpeg(tinyJpeg(), photoLike(16, 16), 90, false))
+        return false;
     if (!makeDirectory(bigDir(), 100000, 10000))
         return false;
     std::fprintf(stderr, "bench: fixtures made in %.1f s: %s %.1f MB, %s %.1f MB, %s %.1f MB, 100000 entries\n",
@@ -560,6 +643,13 @@ bool registerScenarios(bool shortRun)
         benchmark::RegisterBenchmark(("full decode/" + name).c_str(), fullDecode, file)
             ->Repetitions(reps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
+    // Its plain decode would take 256 MiB: only the loader's apply is measured.
+    benchmark::RegisterBenchmark(("apply/" + hugeGifName.toStdString()).c_str(), pictureApply, hugeGifName)
+        ->Repetitions(reps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("yardstick/djpeg photo.jpg", djpeg, photoName)
+        ->Repetitions(reps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+    benchmark::RegisterBenchmark("yardstick/djpeg empty", djpeg, QString())
+        ->Repetitions(reps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
     benchmark::RegisterBenchmark("directory/picker", directoryOpen)
         ->Repetitions(reps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("directory/readdir", bareReaddir)
@@ -586,6 +676,32 @@ bool registerScenarios(bool shortRun)
     benchmark::RegisterBenchmark("pick/grabWindow 11x11", readByGrabWindow)
         ->Repetitions(sliderReps)->MinTime(sliderTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
     return true;
+}
+
+// The JPEG apply beside libjpeg's own decoder, measured in the same run.
+void printDjpegRows(const Samples &samples, double apply, double peak)
+{
+    const double t = medianOf(samples, "yardstick/djpeg photo.jpg");
+    if (t <= 0) {
+        std::fprintf(stderr, "bench: no djpeg figures; install libjpeg-turbo-progs for its rows\n");
+        return;
+    }
+    const double whole = medianOf(samples, "yardstick/djpeg photo.jpg", "peak_MiB");
+    const double empty = medianOf(samples, "yardstick/djpeg empty", "peak_MiB");
+    printRow({"Picture apply, click to shown: 6000 x 4000 JPEG, q90, against libjpeg's decoder", ms(apply),
+              "djpeg -scale 1/8, whole process " + ms(t), apply / t, "<= 1.1 x", apply <= 1.1 * t});
+    printRow({"Memory added by that apply (peak), against libjpeg's decoder", mib(peak),
+              "djpeg -scale 1/8, whole process peak " + mib(whole) + " (empty run " + mib(empty) + ")",
+              whole > 0 ? peak / whole : 0, "<= 2 x", peak <= 2 * whole});
+}
+
+// A GIF apply's peak beside the size of the picture it leaves.
+void printShownRow(const Samples &samples, const std::string &apply, const std::string &what)
+{
+    const double peak = medianOf(samples, apply, "peak_added_MiB");
+    const double result = medianOf(samples, apply, "result_MiB");
+    printRow({what, mib(peak), "the scaled result " + mib(result), result > 0 ? peak / result : 0, "<= 8 MiB",
+              peak <= 8});
 }
 
 bool printTable(const Samples &samples)
@@ -647,6 +763,17 @@ bool printTable(const Samples &samples)
         printRow({std::string("Memory added by that apply (peak; kept after): ") + p.what,
                   mib(peak) + "; " + mib(kept), "full decode + smooth scale " + mib(peakFull),
                   peakFull > 0 ? peak / peakFull : 0, p.goal ? "<= 20 MiB" : "(reported)", !p.goal || peak <= 20});
+        if (p.file == photoName)
+            printDjpegRows(samples, t, peak);
+        if (p.file == gifName)
+            printShownRow(samples, apply,
+                          std::string("Memory added by that apply (peak), against the picture shown: ") + p.what);
+    }
+    const std::string huge = "apply/" + hugeGifName.toStdString();
+    const double th = need(medianOf(samples, huge), huge.c_str());
+    if (th >= 0) {
+        printRow({"Picture apply, click to shown: 8192 x 8192 GIF", ms(th), "", 0, "(reported)", true});
+        printShownRow(samples, huge, "Memory added by that apply (peak), against the picture shown: 8192 x 8192 GIF");
     }
 
     const double d = need(medianOf(samples, "directory/picker"), "directory/picker");

@@ -8,12 +8,13 @@ cd "$(dirname "$0")/.."
 mode=${1:-run}
 jobs=$(nproc)
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgl-dev fonts-liberation)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libx11-dev libxfixes-dev libgl-dev
+          libjpeg62-turbo-dev fonts-liberation)
 if [ "$mode" = test ]; then
     packages+=(clang libclang-rt-14-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-apps
                imagemagick wmctrl weston xwayland qt6-wayland desktop-file-utils appstream dpkg-dev file
                qt6-base-private-dev dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi xclip valgrind
-               libx11-dev libxfixes-dev)
+               libjpeg-turbo-progs)
 fi
 
 missing=()

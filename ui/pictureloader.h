@@ -11,6 +11,10 @@ namespace ui {
 // program's only outside input, so nothing in it is trusted: the format is
 // decided from the content, and the size the header declares is checked
 // against the memory budget before any decoding starts.
+//
+// The file is decoded as it is read, never held whole: rows are shrunk into
+// the picture shown as they come, so the memory used follows the target size,
+// not the size stored in the file.
 class PictureLoader
 {
 public:
@@ -27,14 +31,15 @@ public:
         QImage picture; // exactly the target size when loaded, else null
     };
 
-    // What the header of a JPEG or GIF declares, read without decoding.
+    // What the headers of a JPEG (up to its first scan) or a GIF (up to its
+    // first frame's descriptor) declare, read without decoding.
     struct Header {
         enum class Format { Unknown, Jpeg, Gif } format = Format::Unknown;
         QSize size;             // what the decoder will have to produce
         int components = 0;     // JPEG colour components
+        // A JPEG decoded over several scans (progressive, or its components in
+        // scans of their own): libjpeg keeps every coefficient of the picture.
         bool progressive = false;
-        int scans = 0;          // JPEG start-of-scan segments
-        bool complete = false;  // the data reaches its end marker (JPEG) or the first frame's end (GIF)
     };
 
     // Files above this are not read at all: far beyond any photograph's JPEG.
@@ -56,7 +61,7 @@ public:
 
     static Header inspect(const QByteArray &bytes);
 
-    // What decoding the picture the header declares would cost, in bytes.
+    // What decoding the picture the header declares may cost, in bytes.
     static qint64 decodingCost(const Header &header);
 };
 

@@ -18,9 +18,9 @@ const QSize target(449, 273);
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    // The image plugins are found through the application's library paths.
+    // As in the program: the loader runs inside an application.
     static QCoreApplication app(*argc, *argv);
-    // The decoders warn about every damaged input; millions of lines slow the run.
+    // Qt's image code warns about every damaged input; millions of lines slow the run.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
     return 0;
 }

@@ -39,6 +39,11 @@ int main(int argc, char *argv[])
         {"interlaced.gif", tp::gif({halves}, {.interlaced = true})},
         {"transparent.gif", tp::gif({square}, {.transparentIndex = 0})},
         {"animated.gif", tp::gif({square, tp::solid({8, 8}, Qt::red)}, {})},
+        {"stray-marker.jpg", tp::insertedIntoScan(tp::jpeg(halves), QByteArray("\xFF\xE3\xFF\xF0", 4))},
+        {"separate-scans.jpg", tp::jpegWithSeparateScans(halves)},
+        {"offset-frame.gif",
+         tp::gif({square}, {.screen = {20, 16}, .offset = {6, 4}, .background = QColor(Qt::cyan)})},
+        {"short-data.gif", tp::gif({halves}, {.interlaced = true, .transparentIndex = 1, .pixels = 50})},
     };
     int written = 0;
     auto write = [&](const QString &name, const QByteArray &bytes) {

@@ -3,8 +3,15 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include <QPainter>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace testpictures {
 
@@ -108,6 +115,79 @@ QByteArray jpeg(const QImage &image, JpegOptions options)
     return bytes;
 }
 
+QByteArray jpegWithSeparateScans(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(rgb.width());
+    cinfo.image_height = JDIMENSION(rgb.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_scan_info scans[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        scans[i].comps_in_scan = 1;
+        scans[i].component_index[0] = i;
+        scans[i].Se = 63;
+    }
+    cinfo.scan_info = scans;
+    cinfo.num_scans = 3;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
+}
+
+QByteArray insertedIntoScan(const QByteArray &jpeg, const QByteArray &bytes)
+{
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    const int length = static_cast<unsigned char>(jpeg[scan + 2]) << 8 | static_cast<unsigned char>(jpeg[scan + 3]);
+    const qsizetype data = scan + 2 + length;
+    qsizetype end = data;
+    while (end + 1 < jpeg.size()
+           && !(jpeg[end] == char(0xFF) && jpeg[end + 1] != char(0) && (uchar(jpeg[end + 1]) & 0xF8) != 0xD0))
+        ++end;
+    qsizetype middle = data + (end - data) / 2;
+    if (jpeg[middle - 1] == char(0xFF))
+        ++middle; // not between a stuffed FF and its zero
+    QByteArray out = jpeg;
+    return out.insert(middle, bytes);
+}
+
+QByteArray insertedBeforeEnd(const QByteArray &jpeg, const QByteArray &bytes)
+{
+    QByteArray out = jpeg;
+    return out.insert(out.size() - 2, bytes);
+}
+
+QImage scene(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb(255 * x / size.width(), 160, 255 * y / size.height());
+    }
+    QPainter painter(&image);
+    painter.fillRect(QRect(size.width() / 8, size.height() / 6, size.width() / 3, size.height() / 3), Qt::black);
+    painter.setBrush(Qt::yellow);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRect(size.width() / 2, size.height() / 2, size.width() / 3, size.height() / 3));
+    return image;
+}
+
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
 {
     QByteArray tiff("II*\0", 4);
@@ -154,9 +234,24 @@ QByteArray gif(const QList<QImage> &frames, GifOptions options)
     QByteArray out(options.version87a ? "GIF87a" : "GIF89a");
     put16(out, screen.width());
     put16(out, screen.height());
-    out.append(char(0x70)); // no global color table, 8 bits of color resolution
-    out.append(char(0));    // background index
-    out.append(char(0));    // square pixels
+    // With a background, the first frame's colors and the background (last)
+    // form the global color table, and that frame has no table of its own.
+    const bool global = options.background.isValid() && !frames.isEmpty();
+    QImage firstIndexed;
+    if (global)
+        firstIndexed = frames.first().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    out.append(global ? char(0xF7) : char(0x70)); // a global table of 256 colors, or none; 8 bits of resolution
+    out.append(global ? char(255) : char(0));     // background index
+    out.append(char(0));                          // square pixels
+    if (global) {
+        const QList<QRgb> colors = firstIndexed.colorTable();
+        for (int i = 0; i < 256; ++i) {
+            const QRgb c = i == 255 ? options.background.rgb() : (i < colors.size() ? colors[i] : qRgb(0, 0, 0));
+            out.append(static_cast<char>(qRed(c)));
+            out.append(static_cast<char>(qGreen(c)));
+            out.append(static_cast<char>(qBlue(c)));
+        }
+    }
 
     if (!options.version87a && frames.size() > 1) {
         out.append(QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16));
@@ -164,7 +259,9 @@ QByteArray gif(const QList<QImage> &frames, GifOptions options)
         out.append(char(0));
     }
     for (const QImage &frame : frames) {
-        const QImage indexed = frame.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        const bool own = !global || &frame != &frames.first();
+        const QImage indexed =
+            own ? frame.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither) : firstIndexed;
         if (!options.version87a) {
             out.append(QByteArray("\x21\xF9\x04", 3));
             out.append(options.transparentIndex >= 0 ? char(0x09) : char(0x08)); // restore to background
@@ -173,13 +270,13 @@ QByteArray gif(const QList<QImage> &frames, GifOptions options)
             out.append(char(0));
         }
         out.append(char(0x2C));
-        put16(out, 0);
-        put16(out, 0);
+        put16(out, options.offset.x());
+        put16(out, options.offset.y());
         put16(out, indexed.width());
         put16(out, indexed.height());
-        out.append(static_cast<char>(0x80 | (options.interlaced ? 0x40 : 0) | 7)); // local table of 256
+        out.append(static_cast<char>((own ? 0x87 : 0) | (options.interlaced ? 0x40 : 0))); // local table of 256
         const QList<QRgb> colors = indexed.colorTable();
-        for (int i = 0; i < 256; ++i) {
+        for (int i = 0; own && i < 256; ++i) {
             const QRgb c = i < colors.size() ? colors[i] : qRgb(0, 0, 0);
             out.append(static_cast<char>(qRed(c)));
             out.append(static_cast<char>(qGreen(c)));
@@ -189,6 +286,8 @@ QByteArray gif(const QList<QImage> &frames, GifOptions options)
         indices.reserve(indexed.width() * indexed.height());
         for (int y : rowOrder(indexed.height(), options.interlaced))
             indices.append(reinterpret_cast<const char *>(indexed.constScanLine(y)), indexed.width());
+        if (options.pixels >= 0)
+            indices.truncate(options.pixels);
         out.append(lzwLiterals(indices));
     }
     out.append(char(0x3B));

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QSize>
 
 // Small JPEG and GIF files made in memory, for fixtures and fuzz seeds.
@@ -21,6 +22,19 @@ struct JpegOptions {
 QByteArray jpeg(const QImage &image, JpegOptions options);
 inline QByteArray jpeg(const QImage &image) { return jpeg(image, JpegOptions{}); }
 
+// A JPEG whose components each have a sequential scan of their own, as libjpeg
+// writes it when asked (baseline, not interleaved).
+QByteArray jpegWithSeparateScans(const QImage &image);
+
+// The JPEG with bytes put into the middle of its first scan's entropy-coded
+// data, or just before its end marker: the damage a stray marker or stray
+// bytes do.
+QByteArray insertedIntoScan(const QByteArray &jpeg, const QByteArray &bytes);
+QByteArray insertedBeforeEnd(const QByteArray &jpeg, const QByteArray &bytes);
+
+// Smooth gradients with a few sharp-edged shapes: shows how a picture was scaled.
+QImage scene(QSize size);
+
 // The JPEG with an EXIF segment that carries the given orientation (1 to 8).
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation);
 // The JPEG with its frame header declaring another size; the data stays as it was.
@@ -32,6 +46,9 @@ struct GifOptions {
     int transparentIndex = -1; // a palette index drawn transparent
     QSize screen = {};         // the logical screen; empty means the first frame's size
     int delayCentiseconds = 10;
+    QPoint offset = {};        // where the first frame lies on the screen
+    QColor background = {};    // a global color table holding it, as the screen's background
+    int pixels = -1;           // code only the first pixels of each frame; its data still ends properly
 };
 // One frame per image, each with its own color table; animated when there
 // are several, looping for ever.

@@ -1,8 +1,12 @@
+#include "hostilefiles.h"
 #include "testpictures.h"
 
 #include "ui/pictureloader.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +36,52 @@ QByteArray cut(const QByteArray &bytes, double fraction)
     return bytes.left(static_cast<qsizetype>(bytes.size() * fraction));
 }
 
+// The picture as the mixer window shows it: laid over its back color.
+QImage overBack(const QImage &picture, QColor back)
+{
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(back);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, picture);
+    return flat;
+}
+
+// The plain way to show a picture: Qt's decoder at full size, turned upright
+// by its EXIF orientation, then scaled smoothly.
+QImage fullDecode(const QByteArray &bytes, const char *format, QSize size)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoTransform(true);
+    return reader.read().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+struct Difference {
+    int largest = 0;
+    double mean = 0;
+};
+
+Difference difference(const QImage &a, const QImage &b)
+{
+    Difference d;
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (int shift : {0, 8, 16}) {
+                const int delta = qAbs(int(p[x] >> shift & 0xFF) - int(q[x] >> shift & 0xFF));
+                d.largest = qMax(d.largest, delta);
+                sum += delta;
+            }
+        }
+    }
+    d.mean = double(sum) / (3.0 * a.width() * a.height());
+    return d;
+}
+
 } // namespace
 
 class tst_PictureLoader : public QObject
@@ -41,6 +91,11 @@ class tst_PictureLoader : public QObject
 private slots:
     void bytesGiveOutcome_data();
     void bytesGiveOutcome();
+
+    void picturesMatchTheFullDecode_data();
+    void picturesMatchTheFullDecode();
+    void filesLoadAsTheirBytesDo_data();
+    void filesLoadAsTheirBytesDo();
 
     void exifOrientationIsApplied_data();
     void exifOrientationIsApplied();
@@ -94,6 +149,9 @@ void tst_PictureLoader::bytesGiveOutcome_data()
     QTest::newRow("jpeg declaring no height") << tp::declaringSize(baseline, {64, 0}) << Outcome::Damaged << QColor();
     QTest::newRow("gif signature only") << plainGif.left(6) << Outcome::Damaged << QColor();
     QTest::newRow("gif cut in its frame") << cut(plainGif, 0.6) << Outcome::Damaged << QColor();
+    QTest::newRow("gif cut before its data's terminator") << plainGif.chopped(2) << Outcome::Damaged << QColor();
+    // The first frame is all there is to show; the trailer is not needed.
+    QTest::newRow("gif without trailer") << plainGif.chopped(1) << Outcome::Loaded << QColor(Qt::blue);
     QTest::newRow("gif trailer without frame") << QByteArray("GIF89a\x01\0\x01\0\0\0\0;", 14) << Outcome::Damaged
                                                << QColor();
 
@@ -111,6 +169,42 @@ void tst_PictureLoader::bytesGiveOutcome_data()
     for (int i = 0; i < PictureLoader::maxScans; ++i)
         manyScans.insert(manyScans.size() - 2, scan);
     QTest::newRow("too many scans") << manyScans << Outcome::Damaged << QColor();
+
+    // Damaged scan data that libjpeg shows, warning only: a marker inside the
+    // data ends the scan, the rest of it decodes as no change, and the marker
+    // is read as the next one.
+    const QByteArray strayLong = tp::insertedIntoScan(baseline, QByteArray("\xFF\xE3\xFF\xF0", 4));
+    QTest::newRow("stray segment in the scan, reaching past the end")
+        << strayLong << Outcome::Loaded << QColor(Qt::green);
+    QTest::newRow("stray short segment in the scan")
+        << tp::insertedIntoScan(baseline, QByteArray("\xFF\xE3\x00\x04" "ab", 6)) << Outcome::Loaded
+        << QColor(Qt::green);
+    QTest::newRow("stray segment of length 1 in the scan")
+        << tp::insertedIntoScan(baseline, QByteArray("\xFF\xE3\x00\x01", 4)) << Outcome::Loaded << QColor(Qt::green);
+    QTest::newRow("stray restart marker in the scan")
+        << tp::insertedIntoScan(baseline, QByteArray("\xFF\xD3", 2)) << Outcome::Loaded << QColor(Qt::green);
+    QTest::newRow("stray end marker in the scan")
+        << tp::insertedIntoScan(baseline, QByteArray("\xFF\xD9", 2)) << Outcome::Loaded << QColor(Qt::green);
+    QTest::newRow("stray marker in a progressive scan")
+        << tp::insertedIntoScan(progressive, QByteArray("\xFF\xE3\xFF\xF0", 4)) << Outcome::Loaded
+        << QColor(Qt::green);
+    QTest::newRow("extraneous bytes before the end marker")
+        << tp::insertedBeforeEnd(baseline, QByteArray("\x12\x34\xFF\x00\x56", 5)) << Outcome::Loaded
+        << QColor(Qt::green);
+    QTest::newRow("stray segment before the end marker, reaching past it")
+        << tp::insertedBeforeEnd(baseline, QByteArray("\x12\xFF\xE5\x77\x77", 5)) << Outcome::Loaded
+        << QColor(Qt::green);
+    // What is truly cut short stays damaged, stray marker or not.
+    QTest::newRow("stray segment in the scan, then cut") << strayLong.chopped(2) << Outcome::Damaged << QColor();
+    QTest::newRow("stray segment in the scan, then cut in it")
+        << cut(strayLong, 0.8) << Outcome::Damaged << QColor();
+    // Markers that libjpeg itself refuses where they stand.
+    QTest::newRow("reserved marker in the scan")
+        << tp::insertedIntoScan(baseline, QByteArray("\xFF\x12", 2)) << Outcome::Damaged << QColor();
+    QTest::newRow("second frame header in the scan")
+        << tp::insertedIntoScan(baseline, QByteArray("\xFF\xC0\x00\x11\x08\x00\x30\x00\x40\x03\x01\x22"
+                                                     "\x00\x02\x11\x01\x03\x11\x01", 19))
+        << Outcome::Damaged << QColor();
 }
 
 void tst_PictureLoader::bytesGiveOutcome()
@@ -123,11 +217,134 @@ void tst_PictureLoader::bytesGiveOutcome()
     QCOMPARE(result.outcome, outcome);
     if (outcome == Outcome::Loaded) {
         QCOMPARE(result.picture.size(), target);
-        QVERIFY2(near(result.picture.pixelColor(target.width() / 2, target.height() / 2), color),
-                 qPrintable(result.picture.pixelColor(target.width() / 2, target.height() / 2).name()));
+        // Near the top: damaged scan data leaves what follows the damage gray.
+        const QColor shown = result.picture.pixelColor(target.width() / 2, target.height() / 8);
+        QVERIFY2(near(shown, color), qPrintable(shown.name()));
     } else {
         QVERIFY(result.picture.isNull());
     }
+}
+
+void tst_PictureLoader::picturesMatchTheFullDecode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QColor>("back");
+    QTest::addColumn<QSize>("shownAt");
+
+    const QColor back(200, 0, 200);
+    const QImage large = tp::scene({1800, 1100});
+    const QImage wide = tp::scene({1200, 150}); // shrunk across, enlarged down
+    const QImage small = tp::scene({160, 100});
+    QTest::newRow("baseline jpeg, shrunk") << tp::jpeg(large) << QByteArray("jpeg") << back << QSize();
+    QTest::newRow("baseline jpeg, an eighth and more") << tp::jpeg(tp::scene({4000, 2400})) << QByteArray("jpeg")
+                                                       << back << QSize();
+    QTest::newRow("progressive jpeg, shrunk") << tp::jpeg(large, {.quality = 90, .progressive = true})
+                                              << QByteArray("jpeg") << back << QSize();
+    QTest::newRow("grayscale jpeg, shrunk") << tp::jpeg(large, {.grayscale = true}) << QByteArray("jpeg") << back
+                                            << QSize();
+    QTest::newRow("jpeg with separate scans") << tp::jpegWithSeparateScans(large) << QByteArray("jpeg") << back
+                                              << QSize();
+    QTest::newRow("cmyk jpeg, enlarged") << hostile::cmykJpeg() << QByteArray("jpeg") << back << QSize();
+    QTest::newRow("jpeg shrunk across, enlarged down") << tp::jpeg(wide) << QByteArray("jpeg") << back << QSize();
+    QTest::newRow("jpeg, enlarged") << tp::jpeg(small) << QByteArray("jpeg") << back << QSize();
+    for (int orientation = 2; orientation <= 8; ++orientation) {
+        QTest::addRow("jpeg with exif orientation %d", orientation)
+            << tp::withExifOrientation(tp::jpeg(large), orientation) << QByteArray("jpeg") << back << QSize();
+    }
+
+    const QImage gifScene = tp::scene({900, 560});
+    QTest::newRow("gif, shrunk") << tp::gif(gifScene) << QByteArray("gif") << back << QSize();
+    QTest::newRow("interlaced gif, shrunk") << tp::gif({gifScene}, {.interlaced = true}) << QByteArray("gif") << back
+                                            << QSize();
+    QTest::newRow("interlaced gif, enlarged") << tp::gif({small}, {.interlaced = true}) << QByteArray("gif") << back
+                                              << QSize();
+    QTest::newRow("gif shrunk across, enlarged down") << tp::gif(wide) << QByteArray("gif") << back << QSize();
+    QTest::newRow("transparent gif over the back color")
+        << tp::gif({gifScene}, {.transparentIndex = 0}) << QByteArray("gif") << back << QSize();
+    QTest::newRow("gif frame on a larger screen with a background")
+        << tp::gif({small}, {.screen = {600, 400}, .offset = {300, 100}, .background = QColor(Qt::cyan)})
+        << QByteArray("gif") << back << QSize();
+    QTest::newRow("transparent gif frame on a larger screen")
+        << tp::gif({small}, {.transparentIndex = 3, .screen = {600, 400}, .offset = {50, 250}}) << QByteArray("gif")
+        << back << QSize();
+    QTest::newRow("gif frame spilling over its screen")
+        << tp::gif({gifScene}, {.screen = {1000, 600}, .offset = {500, 300}, .background = QColor(Qt::red)})
+        << QByteArray("gif") << back << QSize();
+    QTest::newRow("gif whose data ends before its pixels")
+        << tp::gif({gifScene}, {.pixels = 900 * 200}) << QByteArray("gif") << back << QSize();
+    QTest::newRow("interlaced transparent gif whose data ends early")
+        << tp::gif({gifScene}, {.interlaced = true, .transparentIndex = 0, .pixels = 900 * 300}) << QByteArray("gif")
+        << back << QSize();
+    QTest::newRow("animated gif") << tp::gif({gifScene, tp::solid({900, 560}, Qt::red)}, {}) << QByteArray("gif")
+                                  << back << QSize();
+    // Hundreds of rows on each row shown.
+    QTest::newRow("interlaced gif, shown tiny") << tp::gif({gifScene}, {.interlaced = true}) << QByteArray("gif")
+                                                << back << QSize(9, 2);
+    QTest::newRow("jpeg, shown tiny") << tp::jpeg(tp::scene({4000, 2400})) << QByteArray("jpeg") << back << QSize(7, 3);
+}
+
+// What the loader shows is what decoding at full size and scaling would show,
+// up to the rounding of scaling.
+void tst_PictureLoader::picturesMatchTheFullDecode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, format);
+    QFETCH(QColor, back);
+    QFETCH(QSize, shownAt);
+
+    const QSize size = shownAt.isEmpty() ? target : shownAt;
+    const PictureLoader::Result result = PictureLoader::loadBytes(bytes, size);
+    QCOMPARE(result.outcome, Outcome::Loaded);
+    QCOMPARE(result.picture.size(), size);
+    const QImage expected = fullDecode(bytes, format.constData(), size);
+    QVERIFY(!expected.isNull());
+    const Difference d = difference(overBack(result.picture, back), overBack(expected, back));
+    qInfo("largest difference %d, mean %.2f", d.largest, d.mean);
+    QVERIFY2(d.mean < 1.5, qPrintable(QString::number(d.mean)));
+    QVERIFY2(d.largest < 80, qPrintable(QString::number(d.largest)));
+}
+
+void tst_PictureLoader::filesLoadAsTheirBytesDo_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // Noise keeps the files larger than one read of the file, so that markers,
+    // segments and frame data fall across the reads.
+    QImage noise(700, 500, QImage::Format_RGB32);
+    quint32 state = 7;
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.setPixel(x, y, state >> 8 | 0xFF000000u);
+        }
+    }
+    const QByteArray baseline = tp::jpeg(noise, {.quality = 95});
+    const QByteArray progressive = tp::jpeg(noise, {.quality = 95, .progressive = true});
+    QVERIFY(baseline.size() > 3 * 64 * 1024);
+    QTest::newRow("baseline jpeg") << baseline;
+    QTest::newRow("progressive jpeg") << progressive;
+    QTest::newRow("progressive jpeg cut") << cut(progressive, 0.6);
+    QTest::newRow("jpeg with a stray segment in its scan")
+        << tp::insertedIntoScan(baseline, QByteArray("\xFF\xE3\xFF\xF0", 4));
+    QTest::newRow("jpeg without end marker") << baseline.chopped(2);
+    QTest::newRow("exif-turned jpeg") << tp::withExifOrientation(baseline, 6);
+    const QByteArray gif = tp::gif(noise);
+    QTest::newRow("gif") << gif;
+    QTest::newRow("interlaced gif") << tp::gif({noise}, {.interlaced = true});
+    QTest::newRow("gif cut") << cut(gif, 0.7);
+}
+
+void tst_PictureLoader::filesLoadAsTheirBytesDo()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("p")));
+    QVERIFY(tp::write(path, bytes));
+    const PictureLoader::Result fromFile = PictureLoader::loadFile(path, target);
+    const PictureLoader::Result fromBytes = PictureLoader::loadBytes(bytes, target);
+    QCOMPARE(fromFile.outcome, fromBytes.outcome);
+    QCOMPARE(fromFile.picture, fromBytes.picture);
 }
 
 void tst_PictureLoader::exifOrientationIsApplied_data()
@@ -250,6 +467,9 @@ void tst_PictureLoader::hugeDeclarationsAreRefusedBeforeDecoding_data()
     hugeFrame[descriptor + 5] = hugeFrame[descriptor + 6] = hugeFrame[descriptor + 7] = hugeFrame[descriptor + 8] =
         char(0xFF);
     QTest::newRow("gif frame 65535 x 65535") << hugeFrame;
+    // Components in scans of their own keep every coefficient, as a progressive picture does.
+    QTest::newRow("jpeg with separate scans 7000 x 7000")
+        << tp::declaringSize(tp::jpegWithSeparateScans(small), {7000, 7000});
 }
 
 void tst_PictureLoader::hugeDeclarationsAreRefusedBeforeDecoding()
@@ -263,19 +483,22 @@ void tst_PictureLoader::hugeDeclarationsAreRefusedBeforeDecoding()
 void tst_PictureLoader::budgetAdmitsPhotographs_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
     const QImage small = tp::solid({16, 16}, Qt::green);
     // A 24-megapixel camera picture, as cameras and as web tools write it.
-    QTest::newRow("baseline 6000 x 4000") << tp::declaringSize(tp::jpeg(small), {6000, 4000});
+    QTest::newRow("baseline 6000 x 4000") << tp::declaringSize(tp::jpeg(small), {6000, 4000}) << QSize(6000, 4000);
     QTest::newRow("progressive 6000 x 4000")
-        << tp::declaringSize(tp::jpeg(small, {.quality = 90, .progressive = true}), {6000, 4000});
-    QTest::newRow("gif 4000 x 4000") << tp::gif({small}, {.screen = {4000, 4000}});
+        << tp::declaringSize(tp::jpeg(small, {.quality = 90, .progressive = true}), {6000, 4000}) << QSize(6000, 4000);
+    QTest::newRow("gif 4000 x 4000") << tp::gif({small}, {.screen = {4000, 4000}}) << QSize(4000, 4000);
+    QTest::newRow("baseline 7000 x 7000") << tp::declaringSize(tp::jpeg(small), {7000, 7000}) << QSize(7000, 7000);
 }
 
 void tst_PictureLoader::budgetAdmitsPhotographs()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
     const PictureLoader::Header header = PictureLoader::inspect(bytes);
-    QVERIFY(header.complete);
+    QCOMPARE(header.size, size);
     QVERIFY(PictureLoader::decodingCost(header) <= PictureLoader::memoryBudgetBytes);
 }
 
