@@ -386,6 +386,13 @@ for choice, title in (("alt+e", "Usage / HTML tags"), ("alt+n", "Bruk / Koder fo
     check(page.get_role_name() == "dialog", f"'{title}' is a dialog (it is a {page.get_role_name()})",
           "window roles")
     pump(0.5)
+    # Each page says which language its words are in.
+    languages = {Atspi.Text.get_text_attribute_value(acc.get_text_iface(), 0, "language")
+                 for acc in walk(page) if acc.get_role_name() == "label" and acc.get_text_iface()}
+    if title.startswith("Bruk"):
+        check(languages == {"nb"}, f"'{title}' gives its words' language as nb (gave {languages})")
+    else:
+        check(languages <= {None, ""}, f"'{title}' names no other language for its words (gave {languages})")
     close_window(title, "alt+o")
     focus_returns(f"'{title}'")
 
