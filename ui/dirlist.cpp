@@ -3,8 +3,10 @@
 #include "ui/filenames.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyle>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 #include <utility>
@@ -27,6 +29,11 @@ DirList::DirList(const QString &name, QWidget *parent) : QTreeWidget(parent)
     setExpandsOnDoubleClick(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFocusPolicy(Qt::StrongFocus);
+    // The one column is as wide as the deepest entry's indentation and a
+    // whole view's width beside it; the view scrolls sideways to the entry in use.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { open(item); });
     m_openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     m_closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
@@ -76,6 +83,40 @@ void DirList::open(QTreeWidgetItem *item)
 
 void DirList::drawBranches(QPainter *, const QRect &, const QModelIndex &) const {}
 
+void DirList::updateGeometries()
+{
+    const int width = indentation() * m_openDepth + viewport()->width();
+    if (header()->sectionSize(0) != width)
+        header()->resizeSection(0, width);
+    QTreeWidget::updateGeometries();
+}
+
+void DirList::resizeEvent(QResizeEvent *event)
+{
+    QTreeWidget::resizeEvent(event);
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
+void DirList::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // The rows as usual; sideways the column is wider than the view, which
+    // the plain tree answers by showing its left end.
+    QScrollBar *sideways = horizontalScrollBar();
+    const int kept = sideways->value();
+    QTreeWidget::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    int depth = 0;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        ++depth;
+    const int left = depth * indentation();
+    // Shown when it starts in the view's left half; otherwise brought there,
+    // with one step of its parent's indentation before it.
+    const bool inSight = left >= kept && left - kept <= viewport()->width() / 2;
+    sideways->setValue(inSight ? kept : std::max(0, left - indentation()));
+}
+
 void DirList::fill(const DirectoryScan &scan)
 {
     clear();
@@ -85,6 +126,7 @@ void DirList::fill(const DirectoryScan &scan)
     open->setData(0, pathRole, QByteArrayLiteral("/"));
     open->setIcon(0, m_openIcon);
     QByteArray walked;
+    m_openDepth = 1;
     for (const QByteArray &part : m_path.split('/')) {
         if (part.isEmpty())
             continue;
@@ -93,6 +135,7 @@ void DirList::fill(const DirectoryScan &scan)
         item->setData(0, pathRole, walked);
         item->setIcon(0, m_openIcon);
         open = item;
+        ++m_openDepth;
     }
     // The subdirectories go in as one change of the model.
     QList<QTreeWidgetItem *> children;
@@ -105,6 +148,7 @@ void DirList::fill(const DirectoryScan &scan)
     }
     open->addChildren(children);
     expandAll();
+    updateGeometries();
     setCurrentItem(open);
     scrollToItem(open);
 }

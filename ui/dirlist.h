@@ -38,6 +38,10 @@ public:
     // Nothing outside that, so no reading outlives the opening it was made for.
     const DirectoryScan *scanned() const;
 
+    // Besides the rows, sideways: the entry is shown from its icon on, so
+    // that a name deep down is read in full and not cut off by its indentation.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     void Change();
 
@@ -45,12 +49,16 @@ protected:
     // Every directory shown is open or a leaf: no expand or collapse marks,
     // only the indentation.
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fill(const DirectoryScan &scan);
     void open(QTreeWidgetItem *item);
 
     QByteArray m_path;
+    // How many open directories stand above the subdirectories: "/" is one.
+    int m_openDepth = 0;
     const DirectoryScan *m_opening = nullptr;
     // The style looks its icons up in the icon theme, on disk, each time it
     // is asked: once per list is enough.

@@ -134,6 +134,9 @@ private slots:
     void openingADirectoryRefillsSelectingDoesNot();
     void reopenedDirectoryIsReadAfresh();
     void directoryThatCannotBeReadOpensEmpty();
+    void keyboardDescentOpensTheHighlightedFolder_data();
+    void keyboardDescentOpensTheHighlightedFolder();
+    void deepFoldersStayReadable();
 
     void clickAppliesAndUnloads();
     void keyboardMoveApplies_data();
@@ -397,6 +400,117 @@ void tst_Picker::directoryThatCannotBeReadOpensEmpty()
     QCOMPARE(picker.bildefiler->count(), 0);
     QCOMPARE(picker.Dir1->currentItem()->childCount(), 0);
     QVERIFY(!messageOf(&picker));
+}
+
+void tst_Picker::keyboardDescentOpensTheHighlightedFolder_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<bool>("selfLink");
+    QTest::newRow("300 levels deep") << QByteArray("d") << 300 << false;
+    QTest::newRow("long names, 40 levels") << QByteArray(60, 'n') << 40 << false;
+    // Each opening goes one link further, until the system refuses to follow more.
+    QTest::newRow("a link to its own folder") << QByteArray("self") << 30 << true;
+}
+
+// Down onto the first subfolder, Return to open it, over and over: each
+// Return opens the folder that was highlighted, never another.
+void tst_Picker::keyboardDescentOpensTheHighlightedFolder()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(int, levels);
+    QFETCH(bool, selfLink);
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QByteArray below = fixture.path();
+    if (selfLink) {
+        QCOMPARE(::symlink(".", fixture.file(name).constData()), 0);
+    } else {
+        for (int i = 0; i < levels; ++i) {
+            below += '/' + name;
+            QCOMPARE(::mkdir(below.constData(), 0755), 0);
+        }
+    }
+    QVERIFY(fixture.picture("top.jpg", Qt::red));
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+
+    Form7 &picker = openPicker();
+    QVERIFY(QTest::qWaitForWindowActive(&picker));
+    QTest::keyClick(&picker, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), picker.Dir1);
+    QByteArray expected = fixture.path();
+    for (int level = 1; level <= levels; ++level) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTreeWidgetItem *highlighted = picker.Dir1->currentItem();
+        QVERIFY(highlighted);
+        QCOMPARE(highlighted->text(0), QString::fromLatin1(name));
+        expected += '/' + name;
+        QCOMPARE(ui::DirList::pathOf(highlighted), expected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), picker.Dir1);
+        QCOMPARE(picker.Dir1->path(), expected);
+        QCOMPARE(picker.bildefiler->path(), expected);
+        if (selfLink && picker.Dir1->currentItem()->childCount() == 0)
+            break; // too many links in a row: the folder reads as empty
+        QCOMPARE(shownNames(picker), selfLink ? QStringList{QStringLiteral("top.jpg")} : QStringList());
+    }
+}
+
+namespace {
+
+// Whether the entry's icon and whole name lie inside the view.
+bool readable(const QTreeWidget *tree, const QTreeWidgetItem *item)
+{
+    const QRect shown = tree->visualItemRect(item);
+    const int needed = tree->iconSize().width() + tree->fontMetrics().horizontalAdvance(item->text(0));
+    return shown.left() >= 0 && shown.left() + needed < tree->viewport()->width();
+}
+
+} // namespace
+
+void tst_Picker::deepFoldersStayReadable()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QByteArray deep = fixture.path();
+    for (int i = 0; i < 24; ++i) {
+        deep += "/level" + QByteArray::number(i);
+        QCOMPARE(::mkdir(deep.constData(), 0755), 0);
+    }
+    for (const char *name : {"/first subfolder", "/second subfolder"})
+        QCOMPARE(::mkdir((deep + name).constData(), 0755), 0);
+    QDir::setCurrent(QFile::decodeName(deep));
+
+    Form7 &picker = openPicker();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QTreeWidgetItem *open = picker.Dir1->currentItem();
+    QCOMPARE(open->text(0), QStringLiteral("level23"));
+    QVERIFY(readable(picker.Dir1, open));
+    QCOMPARE(open->childCount(), 2);
+    for (int i = 0; i < open->childCount(); ++i)
+        QVERIFY2(readable(picker.Dir1, open->child(i)), qPrintable(open->child(i)->text(0)));
+    // The names are painted, not only placed: dark text pixels in the rows.
+    const QImage view = picker.Dir1->viewport()->grab().toImage();
+    const QRect row = picker.Dir1->visualItemRect(open->child(1));
+    int dark = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left() + picker.Dir1->iconSize().width(); x < view.width(); ++x)
+            dark += qGray(view.pixel(x * view.devicePixelRatio(), y * view.devicePixelRatio())) < 100;
+    }
+    QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+
+    // Every folder above is reached with Up, and shown in full when reached.
+    picker.Dir1->setFocus();
+    int ups = 0;
+    while (picker.Dir1->currentItem()->parent()) {
+        QTest::keyClick(picker.Dir1, Qt::Key_Up);
+        QVERIFY2(readable(picker.Dir1, picker.Dir1->currentItem()), qPrintable(picker.Dir1->currentItem()->text(0)));
+        QVERIFY(++ups < 100);
+    }
+    QCOMPARE(picker.Dir1->currentItem()->text(0), QStringLiteral("/"));
+    QCOMPARE(ups, deep.count('/'));
+    QTest::keyClick(picker.Dir1, Qt::Key_Return);
+    QCOMPARE(picker.Dir1->path(), QByteArray("/"));
 }
 
 void tst_Picker::clickAppliesAndUnloads()
