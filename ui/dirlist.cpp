@@ -15,7 +15,27 @@ namespace ui {
 
 namespace {
 
-constexpr int pathRole = Qt::UserRole;
+// An entry of the list, which knows the path it opens.
+class DirItem : public QTreeWidgetItem
+{
+public:
+    static constexpr int kind = QTreeWidgetItem::UserType + 1;
+
+    DirItem(const QString &shown, QByteArray path) : QTreeWidgetItem(QStringList(shown), kind), path(std::move(path)) {}
+
+    // A screen reader hears how deep the entry lies; the root is level 1.
+    QVariant data(int column, int role) const override
+    {
+        if (role != Qt::AccessibleDescriptionRole || column != 0)
+            return QTreeWidgetItem::data(column, role);
+        int level = 1;
+        for (const QTreeWidgetItem *up = parent(); up; up = up->parent())
+            ++level;
+        return QStringLiteral("level %1").arg(level);
+    }
+
+    const QByteArray path;
+};
 
 } // namespace
 
@@ -55,7 +75,7 @@ QByteArray DirList::currentDirectory()
 
 QByteArray DirList::pathOf(const QTreeWidgetItem *item)
 {
-    return item ? item->data(0, pathRole).toByteArray() : QByteArray();
+    return item && item->type() == DirItem::kind ? static_cast<const DirItem *>(item)->path : QByteArray();
 }
 
 void DirList::setPath(const QByteArray &path)
@@ -122,8 +142,8 @@ void DirList::fill(const DirectoryScan &scan)
     clear();
 
     // The chain of open directories, the root first.
-    QTreeWidgetItem *open = new QTreeWidgetItem(this, QStringList(QStringLiteral("/")));
-    open->setData(0, pathRole, QByteArrayLiteral("/"));
+    QTreeWidgetItem *open = new DirItem(QStringLiteral("/"), QByteArrayLiteral("/"));
+    addTopLevelItem(open);
     open->setIcon(0, m_openIcon);
     QByteArray walked;
     m_openDepth = 1;
@@ -131,23 +151,25 @@ void DirList::fill(const DirectoryScan &scan)
         if (part.isEmpty())
             continue;
         walked += '/' + part;
-        auto *item = new QTreeWidgetItem(open, QStringList(displayName(part)));
-        item->setData(0, pathRole, walked);
+        auto *item = new DirItem(displayName(part), walked);
+        open->addChild(item);
         item->setIcon(0, m_openIcon);
         open = item;
         ++m_openDepth;
     }
-    // The subdirectories go in as one change of the model.
+    // The subdirectories go in as one change of the model. Each can be
+    // opened, which is what its mark tells a screen reader.
     QList<QTreeWidgetItem *> children;
     const std::vector<QByteArrayView> names(scan.subdirectories.begin(), scan.subdirectories.end());
     for (const std::size_t i : nameOrder(names)) {
-        auto *item = new QTreeWidgetItem(QStringList(shownName(names[i]).shown));
-        item->setData(0, pathRole, childPath(m_path, scan.subdirectories[i]));
+        auto *item = new DirItem(shownName(names[i]).shown, childPath(m_path, scan.subdirectories[i]));
         item->setIcon(0, m_closedIcon);
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         children.append(item);
     }
     open->addChildren(children);
-    expandAll();
+    for (QTreeWidgetItem *up = open; up; up = up->parent())
+        up->setExpanded(true);
     updateGeometries();
     setCurrentItem(open);
     scrollToItem(open);

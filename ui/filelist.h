@@ -58,13 +58,23 @@ public:
 signals:
     void Click();
 
+protected:
+    // Taking the focus puts the cursor on a name, which a screen reader then
+    // reads; the first move from there selects that very name.
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void fill(const DirectoryScan &scan);
     void selectionMoved();
+    void announceCurrent();
 
     QString m_pattern;
     std::vector<NamePattern> m_patterns;
     QByteArray m_path;
+    // The entry the cursor was put on when the list took the focus, until a
+    // name is selected.
+    QPersistentModelIndex m_placed;
 };
 
 } // namespace ui

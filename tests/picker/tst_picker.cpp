@@ -5,11 +5,13 @@
 #include "ui/mixer/form1.h"
 #include "ui/picker/form7.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +143,8 @@ private slots:
     void clickAppliesAndUnloads();
     void keyboardMoveApplies_data();
     void keyboardMoveApplies();
+    void focusedFileIsTheAccessibleFocus();
+    void foldersTellTheirLevelAndState();
     void leavingChangesNothing_data();
     void leavingChangesNothing();
     void secondPictureReplacesFirst();
@@ -538,10 +542,14 @@ void tst_Picker::keyboardMoveApplies_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QColor>("color");
-    // Tabbing into the list puts the cursor on the first name without selecting it.
+    // Tabbing into the list puts the cursor on the first name without
+    // selecting it; the first move selects the name under the cursor.
     QTest::newRow("space selects the first") << int(Qt::Key_Space) << QColor(Qt::red);
-    QTest::newRow("down to the second") << int(Qt::Key_Down) << QColor(Qt::green);
+    QTest::newRow("down selects the first") << int(Qt::Key_Down) << QColor(Qt::red);
+    QTest::newRow("up selects the first") << int(Qt::Key_Up) << QColor(Qt::red);
+    QTest::newRow("home selects the first") << int(Qt::Key_Home) << QColor(Qt::red);
     QTest::newRow("end to the last") << int(Qt::Key_End) << QColor(Qt::blue);
+    QTest::newRow("page down to the last") << int(Qt::Key_PageDown) << QColor(Qt::blue);
 }
 
 void tst_Picker::keyboardMoveApplies()
@@ -561,10 +569,110 @@ void tst_Picker::keyboardMoveApplies()
     QTest::keyClick(&picker, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), picker.bildefiler);
     QVERIFY(picker.bildefiler->selectedItems().isEmpty());
+    QCOMPARE(picker.bildefiler->currentRow(), 0);
     QVERIFY(ui::Forms::loaded<Form7>());
+    QSignalSpy clicks(picker.bildefiler, &ui::FileList::Click);
     QTest::keyClick(picker.bildefiler, Qt::Key(key));
+    QCOMPARE(clicks.count(), 1);
     QVERIFY(!ui::Forms::loaded<Form7>());
     QVERIFY2(near(pictureColor(mixer()), color), qPrintable(pictureColor(mixer()).name()));
+}
+
+namespace {
+
+// The focus events that the widgets send to a screen reader: which control,
+// and which of its items when an item has the focus.
+struct FocusEvent {
+    QObject *object;
+    int child;
+};
+QList<FocusEvent> focusEvents;
+
+void recordFocus(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::Focus)
+        focusEvents.append({event->object(), event->child()});
+}
+
+} // namespace
+
+void tst_Picker::focusedFileIsTheAccessibleFocus()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.picture("a.jpg", Qt::red));
+    QVERIFY(fixture.picture("b.gif", Qt::green));
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+    // Events reach the handler only where the platform has an accessibility
+    // bridge (on xcb, not offscreen); the interfaces answer everywhere.
+    QAccessible::setActive(true);
+    const bool events = QAccessible::isActive();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordFocus);
+    const auto restore = qScopeGuard([previous] {
+        QAccessible::installUpdateHandler(previous);
+        QAccessible::setActive(false);
+        focusEvents.clear();
+    });
+
+    Form7 &picker = openPicker();
+    QVERIFY(QTest::qWaitForWindowActive(&picker));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(picker.bildefiler);
+    QVERIFY(list);
+    // Twice: the first time the list makes its first name current, the
+    // second time that name is current already.
+    for (int round = 0; round < 2; ++round) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), picker.Dir1);
+        focusEvents.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), picker.bildefiler);
+        QAccessibleInterface *focused = list->focusChild();
+        QVERIFY(focused);
+        QCOMPARE(focused->role(), QAccessible::ListItem);
+        QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("a.jpg"));
+        QVERIFY(focused->state().focused);
+        QVERIFY(!focused->state().selected);
+        if (events) {
+            // The last word is the name's, after the list's own.
+            QTRY_VERIFY(!focusEvents.isEmpty() && focusEvents.last().child >= 0);
+            QCOMPARE(focusEvents.last().object, picker.bildefiler);
+            QCOMPARE(list->child(focusEvents.last().child)->text(QAccessible::Name), QStringLiteral("a.jpg"));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), picker.Command2);
+    }
+    QVERIFY(picker.bildefiler->selectedItems().isEmpty());
+}
+
+void tst_Picker::foldersTellTheirLevelAndState()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.directory("inner"));
+    QVERIFY(fixture.directory("inner/leaf"));
+    QDir::setCurrent(QFile::decodeName(fixture.file("inner")));
+
+    Form7 &picker = openPicker();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(picker.Dir1);
+    QVERIFY(tree);
+    QStringList seen;
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface *item = tree->child(i);
+        if (item->role() != QAccessible::TreeItem)
+            continue;
+        const QAccessible::State state = item->state();
+        seen << QStringLiteral("%1: %2%3%4")
+                    .arg(item->text(QAccessible::Name), item->text(QAccessible::Description),
+                         state.expandable ? QStringLiteral(", expandable") : QString(),
+                         state.expanded ? QStringLiteral(", expanded") : QString());
+    }
+    // From the root down: every open folder is expanded, the subfolder can be opened.
+    const int depth = fixture.file("inner").count('/') + 1;
+    QCOMPARE(seen.size(), depth + 1);
+    QCOMPARE(seen.first(), QStringLiteral("/: level 1, expandable, expanded"));
+    QCOMPARE(seen.at(depth - 1), QStringLiteral("inner: level %1, expandable, expanded").arg(depth));
+    QCOMPARE(seen.last(), QStringLiteral("leaf: level %1, expandable").arg(depth + 1));
 }
 
 void tst_Picker::leavingChangesNothing_data()
