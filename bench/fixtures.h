@@ -20,4 +20,7 @@ bool writeGif(const QString &path, const QImage &image);
 // .jpg or .gif in mixed letter case, the rest with other extensions.
 bool makeDirectory(const QString &path, int entries, int pictures);
 
+// Fills an empty directory with `count` empty subdirectories.
+bool makeSubdirectories(const QString &path, int count);
+
 } // namespace bench
