@@ -2,6 +2,7 @@
 
 #include "ui/filenames.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
@@ -37,6 +38,31 @@ public:
     const QByteArray path;
 };
 
+// The style looks its icons up in the icon theme, on disk, each time it is
+// asked: once per process is enough.
+struct FolderIcons {
+    QIcon open;
+    QIcon closed;
+};
+
+const FolderIcons &folderIcons(const QStyle *style)
+{
+    static FolderIcons *icons = nullptr;
+    if (!icons) {
+        icons = new FolderIcons{style->standardIcon(QStyle::SP_DirOpenIcon),
+                                style->standardIcon(QStyle::SP_DirClosedIcon)};
+        // Given back while the application still stands, as its pixmaps need.
+        qAddPostRoutine([] {
+            delete icons;
+            icons = nullptr;
+        });
+    }
+    return *icons;
+}
+
+// How long one part of a reading may hold up the window.
+constexpr long long readingSlice = 15'000'000; // nanoseconds
+
 } // namespace
 
 DirList::DirList(const QString &name, QWidget *parent) : QTreeWidget(parent)
@@ -55,11 +81,11 @@ DirList::DirList(const QString &name, QWidget *parent) : QTreeWidget(parent)
     header()->setSectionResizeMode(QHeaderView::Fixed);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { open(item); });
-    m_openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    m_closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
     m_path = currentDirectory();
-    fill(scanDirectory(m_path));
+    fill(DirectoryScan{m_path, {}, {}});
 }
+
+DirList::~DirList() = default;
 
 QByteArray DirList::currentDirectory()
 {
@@ -82,8 +108,37 @@ void DirList::setPath(const QByteArray &path)
 {
     if (path.isEmpty() || path == m_path)
         return;
-    const DirectoryScan scan = scanDirectory(path);
     m_path = path;
+    refresh();
+}
+
+void DirList::refresh()
+{
+    // A reading still under way is given up for the new one.
+    m_reading = std::make_unique<DirectoryReader>(m_path);
+    readOn();
+}
+
+void DirList::readOn()
+{
+    if (!m_reading)
+        return;
+    if (!m_reading->readFor(readingSlice)) {
+        // The rest after the window has had its turn: events, painting.
+        if (!m_readOnQueued) {
+            m_readOnQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_readOnQueued = false;
+                    readOn();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    const DirectoryScan scan = m_reading->take();
+    m_reading.reset();
     fill(scan);
     const DirectoryScan *outer = std::exchange(m_opening, &scan);
     emit Change();
@@ -144,7 +199,7 @@ void DirList::fill(const DirectoryScan &scan)
     // The chain of open directories, the root first.
     QTreeWidgetItem *open = new DirItem(QStringLiteral("/"), QByteArrayLiteral("/"));
     addTopLevelItem(open);
-    open->setIcon(0, m_openIcon);
+    open->setIcon(0, folderIcons(style()).open);
     QByteArray walked;
     m_openDepth = 1;
     for (const QByteArray &part : m_path.split('/')) {
@@ -153,17 +208,18 @@ void DirList::fill(const DirectoryScan &scan)
         walked += '/' + part;
         auto *item = new DirItem(displayName(part), walked);
         open->addChild(item);
-        item->setIcon(0, m_openIcon);
+        item->setIcon(0, folderIcons(style()).open);
         open = item;
         ++m_openDepth;
     }
     // The subdirectories go in as one change of the model. Each can be
     // opened, which is what its mark tells a screen reader.
     QList<QTreeWidgetItem *> children;
+    const QIcon &closedIcon = folderIcons(style()).closed;
     const std::vector<QByteArrayView> names(scan.subdirectories.begin(), scan.subdirectories.end());
     for (const std::size_t i : nameOrder(names)) {
         auto *item = new DirItem(shownName(names[i]).shown, childPath(m_path, scan.subdirectories[i]));
-        item->setIcon(0, m_closedIcon);
+        item->setIcon(0, closedIcon);
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         children.append(item);
     }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QTreeWidget>
 
+#include <memory>
+
 namespace ui {
 
 // A directory list as classic desktop toolkits draw one: the open directories
@@ -12,13 +14,19 @@ namespace ui {
 // then the current directory's subdirectories. A double-click or Enter opens
 // the directory under the cursor and emits Change; a single click only selects.
 // Only the one file-system tree is reachable: there is no drive selector.
+//
+// A directory is read a part at a time while the event loop runs between the
+// parts; a small one is read at once. Change is emitted when it has been read
+// and its subdirectories are listed.
 class DirList : public QTreeWidget
 {
     Q_OBJECT
 
 public:
-    // Path starts at the process's current working directory.
+    // Path starts at the process's current working directory, which is read
+    // when refresh() is first called.
     DirList(const QString &name, QWidget *parent);
+    ~DirList() override;
 
     // The open directory, as the file system spells it; it ends in a
     // separator only when it is the root.
@@ -26,6 +34,10 @@ public:
     // Opens the directory and emits Change when it differs from Path. A
     // directory that cannot be read opens as an empty one.
     void setPath(const QByteArray &path);
+    // Reads the open directory afresh and emits Change once it is read.
+    void refresh();
+    // Whether a directory is still being read.
+    bool reading() const { return m_reading != nullptr; }
 
     // The working directory as the file system spells it; never changed here.
     static QByteArray currentDirectory();
@@ -55,15 +67,14 @@ protected:
 private:
     void fill(const DirectoryScan &scan);
     void open(QTreeWidgetItem *item);
+    void readOn();
 
     QByteArray m_path;
     // How many open directories stand above the subdirectories: "/" is one.
     int m_openDepth = 0;
     const DirectoryScan *m_opening = nullptr;
-    // The style looks its icons up in the icon theme, on disk, each time it
-    // is asked: once per list is enough.
-    QIcon m_openIcon;
-    QIcon m_closedIcon;
+    std::unique_ptr<DirectoryReader> m_reading;
+    bool m_readOnQueued = false;
 };
 
 } // namespace ui

@@ -72,15 +72,20 @@ FileList::FileList(const QString &name, QWidget *parent, const QString &pattern)
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemSelectionChanged, this, &FileList::selectionMoved);
     m_path = DirList::currentDirectory();
-    setPattern(pattern);
+    takePattern(pattern);
 }
 
-void FileList::setPattern(const QString &pattern)
+void FileList::takePattern(const QString &pattern)
 {
     m_pattern = pattern;
     m_patterns.clear();
     for (const QString &part : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         m_patterns.emplace_back(part.trimmed());
+}
+
+void FileList::setPattern(const QString &pattern)
+{
+    takePattern(pattern);
     fill(scanDirectory(m_path));
 }
 

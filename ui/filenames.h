@@ -58,6 +58,28 @@ struct DirectoryScan {
 };
 DirectoryScan scanDirectory(const QByteArray &directory);
 
+// The same reading done a part at a time, so that a big directory does not
+// hold up the window: each part reads for about the time given.
+class DirectoryReader
+{
+public:
+    explicit DirectoryReader(const QByteArray &directory);
+    ~DirectoryReader();
+    DirectoryReader(const DirectoryReader &) = delete;
+    DirectoryReader &operator=(const DirectoryReader &) = delete;
+
+    const QByteArray &directory() const { return m_scan.directory; }
+    // Reads on for about that many nanoseconds (at least a few entries);
+    // true once the directory has been read to its end.
+    bool readFor(long long nanoseconds);
+    // What was read; the reader is spent.
+    DirectoryScan take() { return std::move(m_scan); }
+
+private:
+    DirectoryScan m_scan;
+    void *m_dir = nullptr;
+};
+
 // A path as text that converts back to the very same bytes: valid UTF-8 reads
 // as itself, and every other byte is carried as one of the lone surrogates
 // U+DC80 to U+DCFF, which no UTF-8 text can produce.

@@ -54,6 +54,9 @@ Form7::Form7() : ui::Form(QStringLiteral("Form7"))
     connect(bildefiler, &ui::FileList::Click, this, &Form7::bildefiler_Click);
     connect(Label2, &ui::Label::Change, this, &Form7::Label2_Change);
     connect(Command2, &QPushButton::clicked, this, &Form7::Command2_Click);
+
+    // Both lists show the working directory from this one reading of it.
+    Dir1->refresh();
 }
 
 void Form7::Dir1_Change()
