@@ -1,6 +1,6 @@
 #include "ui/filenames.h"
 
-#include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <ctime>
@@ -54,17 +54,85 @@ constexpr char16_t escapeBase = 0xDC00;
 
 } // namespace
 
-QString displayName(const QByteArray &name)
-{
-    return QFile::decodeName(name);
-}
-
 namespace {
+
+// Printable ASCII, which reads as itself.
+bool isPlainAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x7F;
+    });
+}
 
 bool isAscii(QByteArrayView bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
+
+// Whether the character acts on the layout or shows nothing at all.
+bool actsOnLayout(char32_t c)
+{
+    if (c == 0x200C || c == 0x200D)
+        return false; // the joiners: part of how scripts and emoji are written
+    if (c >= 0xE0020 && c <= 0xE007F)
+        return false; // tags, which spell out flags
+    if (c == 0x00AD || c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0)
+        return true; // a soft hyphen and fillers that show as nothing
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The name's text as the system's encoding reads it, a leading byte order
+// mark kept, as the name holds one.
+QString decoded(QByteArrayView name)
+{
+    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(name);
+}
+
+} // namespace
+
+QString visibleText(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            units = 2;
+        }
+        if (!actsOnLayout(c)) {
+            shown.append(QStringView(text).mid(i, units));
+        } else if (c < 0x20) {
+            shown.append(QChar(char16_t(0x2400 + c))); // control pictures
+        } else if (c == 0x7F) {
+            shown.append(QChar(char16_t(0x2421)));
+        } else {
+            shown.append(QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper());
+        }
+        i += units - 1;
+    }
+    return shown;
+}
+
+QString displayName(const QByteArray &name)
+{
+    if (isPlainAscii(name))
+        return QString::fromLatin1(name);
+    return visibleText(decoded(name));
+}
+
+namespace {
 
 char asciiLower(char c)
 {
@@ -104,10 +172,10 @@ int compareKeys(const std::string &keys, KeySpan a, KeySpan b)
 
 ShownName shownName(QByteArrayView name)
 {
-    // Most names are ASCII, which reads as itself.
-    if (isAscii(name))
+    // Most names are printable ASCII, which reads as itself.
+    if (isPlainAscii(name))
         return {QString::fromLatin1(name), true};
-    QString shown = QString::fromLocal8Bit(name);
+    QString shown = visibleText(decoded(name));
     const bool plain = shown.toUtf8() == name;
     return {std::move(shown), plain};
 }
@@ -228,7 +296,17 @@ QString pathText(const QByteArray &path)
             text.append(QChar(escapeBase + static_cast<unsigned char>(path[pos])));
             ++pos;
         } else {
-            text.append(QString::fromUtf8(path.constData() + pos, length));
+            // Decoded here: the converter would drop a byte order mark.
+            static constexpr unsigned char leadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+            char32_t c = static_cast<unsigned char>(path[pos]) & leadMask[length];
+            for (int i = 1; i < length; ++i)
+                c = (c << 6) | (static_cast<unsigned char>(path[pos + i]) & 0x3F);
+            if (QChar::requiresSurrogates(c)) {
+                text.append(QChar(QChar::highSurrogate(c)));
+                text.append(QChar(QChar::lowSurrogate(c)));
+            } else {
+                text.append(QChar(char16_t(c)));
+            }
             pos += length;
         }
     }

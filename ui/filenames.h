@@ -15,7 +15,13 @@ namespace ui {
 // not valid UTF-8 must still open.
 
 // The name as the user reads it; bytes that are not UTF-8 show as U+FFFD.
+// Characters that would act on the layout instead of showing (controls such
+// as a newline, direction overrides, line separators, invisible marks) show
+// visibly: C0 controls as their control pictures ("\n" as U+240A), the
+// others as "<U+202E>". The joiners that scripts and emoji need stay as they are.
 QString displayName(const QByteArray &name);
+// The same for text already decoded.
+QString visibleText(const QString &text);
 
 // Orders names by how they read, without regard to letter case; names that
 // read alike are ordered by their bytes.

@@ -151,6 +151,7 @@ private slots:
     void pictureAndColorBackgroundsTakeTurns();
     void failingFileChangesNothingAndRetryWorks_data();
     void failingFileChangesNothingAndRetryWorks();
+    void messageShowsAnAwkwardNameVisibly();
     void rootDirectoryJoinsWithDoubledSeparator();
     void greenPictureShowsBehindTheControls();
     void transparentGifShowsTheBackColor();
@@ -295,6 +296,9 @@ void tst_Picker::awkwardNamesAreListedAndOpen_data()
     QTest::newRow("unicode") << QByteArray("bl\xC3\xA5" "b\xC3\xA6r \xE2\x98\x83.gif") << true;
     QTest::newRow("leading dash") << QByteArray("-rf.jpg") << true;
     QTest::newRow("newline") << QByteArray("two\nlines.jpg") << true;
+    QTest::newRow("right-to-left override") << QByteArray("fig\xE2\x80\xAEgpj.gif") << true;
+    QTest::newRow("tab and line separator") << QByteArray("a\tb\xE2\x80\xA8" "c.jpg") << true;
+    QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBF" "bom.jpg") << true;
 }
 
 void tst_Picker::awkwardNamesAreListedAndOpen()
@@ -311,6 +315,11 @@ void tst_Picker::awkwardNamesAreListedAndOpen()
     // A name that is not UTF-8 shows a replacement character, yet opens.
     QCOMPARE(shown.contains(QChar(QChar::ReplacementCharacter)), !utf8);
     QCOMPARE(shownNames(picker), QStringList{shown});
+    // Nothing in it moves the text about: no line breaks, no direction changes.
+    for (const QChar c : shown)
+        QVERIFY2(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format
+                     && c.category() != QChar::Separator_Line,
+                 qPrintable(QString::number(c.unicode(), 16)));
     QPointer<Form7> watched(&picker);
     clickFile(picker, shown);
     QVERIFY(!ui::Forms::loaded<Form7>());
@@ -807,6 +816,22 @@ void tst_Picker::failingFileChangesNothingAndRetryWorks()
     clickFile(picker, QStringLiteral("bad.jpg"));
     QVERIFY(!ui::Forms::loaded<Form7>());
     QVERIFY(near(pictureColor(mixer()), Qt::blue));
+}
+
+void tst_Picker::messageShowsAnAwkwardNameVisibly()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    const QByteArray name("not\na \xE2\x80\xAEgpj.jpg");
+    QVERIFY(fixture.put(name, "plain text"));
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+
+    Form7 &picker = openPicker();
+    clickFile(picker, ui::displayName(name));
+    QMessageBox *box = messageOf(&picker);
+    QVERIFY(box);
+    // One sentence on one line, the name's characters shown, not obeyed.
+    QCOMPARE(box->text(), u"not\u240Aa <U+202E>gpj.jpg is not a JPEG or GIF picture."_qs);
 }
 
 void tst_Picker::rootDirectoryJoinsWithDoubledSeparator()
