@@ -346,6 +346,7 @@ void subfoldersMemory(benchmark::State &state)
         Form7 *picker = ui::Forms::loaded<Form7>();
         if (!picker || !QTest::qWaitForWindowExposed(picker))
             fail("the picker did not open");
+        spinUntil([picker] { return !picker->Dir1->reading(); }, "the directory was not read");
         QCoreApplication::processEvents();
         state.PauseTiming();
         shown = picker->Dir1->currentItem() ? picker->Dir1->currentItem()->childCount() : 0;

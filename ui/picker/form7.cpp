@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using ui::PictureLoader;
 using ui::twipsRect;
 
@@ -57,6 +61,19 @@ Form7::Form7() : ui::Form(QStringLiteral("Form7"))
 
     // Both lists show the working directory from this one reading of it.
     Dir1->refresh();
+}
+
+Form7::~Form7()
+{
+    // A big directory leaves the heap full of small freed blocks, which the
+    // allocator keeps for later: once the lists are gone, what they took goes
+    // back to the system, so that the program's memory is where it was
+    // before the picker opened.
+    delete bildefiler;
+    delete Dir1;
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 void Form7::Dir1_Change()
