@@ -194,20 +194,42 @@ bool nameLess(const QByteArray &a, const QByteArray &b)
 std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names)
 {
     std::string keys;
-    std::vector<KeySpan> spans;
-    std::vector<std::size_t> order;
-    spans.reserve(names.size());
-    order.reserve(names.size());
+    std::size_t total = 0;
+    for (const QByteArrayView name : names)
+        total += static_cast<std::size_t>(name.size());
+    keys.reserve(total);
+    // The sort moves these small records, each holding where its key lies,
+    // rather than indexes that send every comparison to two other arrays.
+    struct Entry {
+        const char *key;
+        std::size_t length;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(names.size());
     for (const QByteArrayView name : names) {
         const std::size_t offset = keys.size();
         appendKey(keys, name);
-        spans.push_back({offset, keys.size() - offset});
-        order.push_back(order.size());
+        entries.push_back({nullptr, keys.size() - offset, offset});
     }
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int byReading = compareKeys(keys, spans[a], spans[b]);
-        return byReading != 0 ? byReading < 0 : names[a] < names[b];
+    // The buffer no longer grows: the keys' places are final.
+    std::size_t index = 0;
+    for (Entry &e : entries) {
+        e.key = keys.data() + e.index;
+        e.index = index++;
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        const int byReading = std::memcmp(a.key, b.key, std::min(a.length, b.length));
+        if (byReading != 0)
+            return byReading < 0;
+        if (a.length != b.length)
+            return a.length < b.length;
+        return names[a.index] < names[b.index];
     });
+    std::vector<std::size_t> order;
+    order.reserve(entries.size());
+    for (const Entry &e : entries)
+        order.push_back(e.index);
     return order;
 }
 
