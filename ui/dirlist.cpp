@@ -60,8 +60,7 @@ const FolderIcons &folderIcons(const QStyle *style)
     return *icons;
 }
 
-// How long one part of a reading may hold up the window.
-constexpr long long readingSlice = 15'000'000; // nanoseconds
+long long readingSlice = 15'000'000; // nanoseconds
 
 } // namespace
 
@@ -110,6 +109,11 @@ void DirList::setPath(const QByteArray &path)
         return;
     m_path = path;
     refresh();
+}
+
+void DirList::setReadingPart(long long nanoseconds)
+{
+    readingSlice = nanoseconds;
 }
 
 void DirList::refresh()

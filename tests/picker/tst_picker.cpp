@@ -136,6 +136,7 @@ private slots:
     void openingADirectoryRefillsSelectingDoesNot();
     void reopenedDirectoryIsReadAfresh();
     void directoryThatCannotBeReadOpensEmpty();
+    void bigDirectoryIsReadInParts();
     void keyboardDescentOpensTheHighlightedFolder_data();
     void keyboardDescentOpensTheHighlightedFolder();
     void deepFoldersStayReadable();
@@ -413,6 +414,48 @@ void tst_Picker::directoryThatCannotBeReadOpensEmpty()
     QCOMPARE(picker.bildefiler->count(), 0);
     QCOMPARE(picker.Dir1->currentItem()->childCount(), 0);
     QVERIFY(!messageOf(&picker));
+}
+
+// A directory that takes longer than one part is read between the window's
+// events; both lists fill from that one reading when it ends, and opening
+// another directory meanwhile gives the first reading up.
+void tst_Picker::bigDirectoryIsReadInParts()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.directory("many"));
+    QVERIFY(fixture.directory("many/inner"));
+    for (int i = 0; i < 3000; ++i) {
+        QVERIFY(fixture.put("many/" + QByteArray::number(i) + (i % 1000 == 0 ? ".jpg" : ".txt"), {}));
+        QVERIFY(fixture.put(QByteArray::number(i) + ".gif", {}));
+    }
+    QVERIFY(fixture.directory("other"));
+    QVERIFY(fixture.put("other/x.gif", {}));
+    // Every part reads as few entries as it may.
+    ui::DirList::setReadingPart(0);
+    const auto wholeParts = qScopeGuard([] { ui::DirList::setReadingPart(15'000'000); });
+    QDir::setCurrent(QFile::decodeName(fixture.file("many")));
+
+    Form7 &picker = openPicker();
+    QSignalSpy changes(picker.Dir1, &ui::DirList::Change);
+    QVERIFY(picker.Dir1->reading());
+    QCOMPARE(picker.bildefiler->count(), 0);
+    QTRY_VERIFY(!picker.Dir1->reading());
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(shownNames(picker), (QStringList{u"0.jpg"_qs, u"1000.jpg"_qs, u"2000.jpg"_qs}));
+    QVERIFY(directoryItem(picker, QStringLiteral("inner")));
+
+    picker.Dir1->setPath(fixture.path());
+    QVERIFY(picker.Dir1->reading());
+    picker.Dir1->setPath(fixture.file("other"));
+    QTRY_VERIFY(!picker.Dir1->reading());
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(picker.Dir1->path(), fixture.file("other"));
+    QCOMPARE(picker.bildefiler->path(), fixture.file("other"));
+    QCOMPARE(shownNames(picker), QStringList{u"x.gif"_qs});
+    QTest::qWait(20);
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(shownNames(picker), QStringList{u"x.gif"_qs});
 }
 
 void tst_Picker::keyboardDescentOpensTheHighlightedFolder_data()
