@@ -74,8 +74,8 @@ DirList::DirList(const QString &name, QWidget *parent) : QTreeWidget(parent)
     setExpandsOnDoubleClick(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFocusPolicy(Qt::StrongFocus);
-    // The one column is as wide as the deepest entry's indentation and a
-    // whole view's width beside it; the view scrolls sideways to the entry in use.
+    // The one column is as wide as the deepest entry's indentation and room
+    // for its name beside it; the view scrolls sideways to the entry in use.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::Fixed);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -164,7 +164,10 @@ void DirList::drawBranches(QPainter *, const QRect &, const QModelIndex &) const
 
 void DirList::updateGeometries()
 {
-    const int width = indentation() * m_openDepth + viewport()->width();
+    // Wide enough that the subdirectories' names have two thirds of the view
+    // once it is scrolled to them; no wider than the view while they have that.
+    const int view = viewport()->width();
+    const int width = std::max(view, indentation() * m_openDepth + 2 * view / 3);
     if (header()->sectionSize(0) != width)
         header()->resizeSection(0, width);
     QTreeWidget::updateGeometries();

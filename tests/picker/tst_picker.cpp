@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -567,6 +568,9 @@ void tst_Picker::deepFoldersStayReadable()
     QCOMPARE(ups, deep.count('/'));
     QTest::keyClick(picker.Dir1, Qt::Key_Return);
     QCOMPARE(picker.Dir1->path(), QByteArray("/"));
+    // Where every name fits, the list looks as it always did: no scrolling sideways.
+    QCOMPARE(picker.Dir1->horizontalScrollBar()->maximum(), 0);
+    QTRY_VERIFY(!picker.Dir1->horizontalScrollBar()->isVisible());
 }
 
 void tst_Picker::clickAppliesAndUnloads()
