@@ -60,7 +60,10 @@ const FolderIcons &folderIcons(const QStyle *style)
     return *icons;
 }
 
-long long readingSlice = 15'000'000; // nanoseconds
+// Long enough that a big directory costs few turns of the event loop, short
+// enough that the last part and the filling of the lists stay well under a
+// twentieth of a second.
+long long readingSlice = 30'000'000; // nanoseconds
 
 } // namespace
 

@@ -39,7 +39,7 @@ public:
     // Whether a directory is still being read.
     bool reading() const { return m_reading != nullptr; }
     // How long one part of a reading may hold up the window, in nanoseconds
-    // (15 ms unless told); at least 512 entries are read in each part.
+    // (30 ms unless told); at least 512 entries are read in each part.
     static void setReadingPart(long long nanoseconds);
 
     // The working directory as the file system spells it; never changed here.

@@ -434,7 +434,7 @@ void tst_Picker::bigDirectoryIsReadInParts()
     QVERIFY(fixture.put("other/x.gif", {}));
     // Every part reads as few entries as it may.
     ui::DirList::setReadingPart(0);
-    const auto wholeParts = qScopeGuard([] { ui::DirList::setReadingPart(15'000'000); });
+    const auto wholeParts = qScopeGuard([] { ui::DirList::setReadingPart(30'000'000); });
     QDir::setCurrent(QFile::decodeName(fixture.file("many")));
 
     Form7 &picker = openPicker();
