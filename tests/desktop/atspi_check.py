@@ -26,7 +26,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 # Newer bindings rename some calls; the old names still work.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
-PENDING = {"file list focus", "folder tree levels"}
+PENDING = set()
 if "TINTORAMA_ATSPI_PENDING" in os.environ:
     PENDING = {p.strip() for p in os.environ["TINTORAMA_ATSPI_PENDING"].split(",") if p.strip()}
 
