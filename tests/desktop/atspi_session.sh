@@ -60,8 +60,10 @@ wait_for() { # seconds, what, command...
 
 # Xvfb picks a free display itself and writes its number to fd 3. Other X
 # servers start and stop beside it on a busy machine: a server that cannot be
-# reached once it is up is tried again.
+# reached once it is up, or on which the window manager cannot start, is
+# given up and another one started.
 x_reachable() { xprop -root -display "$DISPLAY" >/dev/null 2>&1; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 for attempt in 1 2 3; do
     : >"$work/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -76,12 +78,24 @@ for attempt in 1 2 3; do
         x_reachable && break
         sleep 0.1
     done
+    wm_pid=""
     if x_reachable; then
-        pids+=($xvfb_pid)
-        break
+        openbox --sm-disable >"$work/openbox.log" 2>&1 &
+        wm_pid=$!
+        for _ in $(seq 150); do
+            wm_running && break
+            kill -0 $wm_pid 2>/dev/null || break
+            sleep 0.1
+        done
+        if wm_running; then
+            pids+=($xvfb_pid $wm_pid)
+            break
+        fi
     fi
+    [ -n "$wm_pid" ] && kill $wm_pid 2>/dev/null && wait $wm_pid 2>/dev/null
     kill $xvfb_pid 2>/dev/null && wait $xvfb_pid 2>/dev/null
-    [ $attempt -lt 3 ] || fail "no X server could be reached"
+    [ $attempt -lt 3 ] || fail "no X server with a window manager could be started"
+    echo "X server $DISPLAY given up (attempt $attempt); another one"
 done
 
 # A session bus of our own; the launcher puts the accessibility bus beside it.
@@ -93,11 +107,6 @@ export XDG_RUNTIME_DIR=$work HOME=$work
 unset AT_SPI_BUS_ADDRESS
 "$launcher" --launch-immediately >"$work/launcher.log" 2>&1 &
 pids+=($!)
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 30 "openbox" wm_running
 
 # Two pictures in the folder the picker opens first.
 mkdir "$work/pictures"
