@@ -176,6 +176,7 @@ private slots:
     void contrastOverHalfBlackHalfWhitePicture_data();
     void contrastOverHalfBlackHalfWhitePicture();
     void contrastCountsOnlyPixelsUnderGlyphs();
+    void descriptionFollowsTheWindowColorAndThePicture();
 };
 
 void tst_WebTools::init()
@@ -817,6 +818,33 @@ void tst_WebTools::contrastCountsOnlyPixelsUnderGlyphs()
     glyphs.setPixel(firstInk, qRgb(255, 255, 255));
     showPicture(*form, glyphs);
     QTRY_COMPARE(titleDescription(*form).left(15), QStringLiteral("Contrast 1.00:1"));
+}
+
+// Each of what lies behind the title changed on its own, with the title's color
+// left alone: the description follows the window's color, and a picture
+// shown over it, until the picture is put away.
+void tst_WebTools::descriptionFollowsTheWindowColorAndThePicture()
+{
+    Form1 *form = showMixer();
+    QVERIFY(form);
+    clipboard()->setText(QStringLiteral("#000000"));
+    keyTo(form->farge, 1);
+    QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form->Label7->foreColor(), ui::HeldColor::number(0x000000));
+
+    form->setBackColor(ui::HeldColor::number(0xFFFFFF));
+    QTRY_COMPARE(titleDescription(*form).left(16), QStringLiteral("Contrast 21.00:1"));
+    form->setBackColor(ui::HeldColor::number(0x000000));
+    QTRY_COMPARE(titleDescription(*form).left(15), QStringLiteral("Contrast 1.00:1"));
+
+    QImage white(form->Image1->devicePixelSize(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    form->Image1->setPicture(white);
+    QTRY_COMPARE(titleDescription(*form).left(16), QStringLiteral("Contrast 21.00:1"));
+    form->Image1->setVisible(false);
+    QTRY_COMPARE(titleDescription(*form).left(15), QStringLiteral("Contrast 1.00:1"));
+    form->Image1->setVisible(true);
+    QTRY_COMPARE(titleDescription(*form).left(16), QStringLiteral("Contrast 21.00:1"));
 }
 
 QTEST_MAIN(tst_WebTools)
