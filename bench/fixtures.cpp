@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
@@ -291,6 +293,19 @@ bool makeDirectory(const QString &path, int entries, int pictures)
         ::close(fd);
     }
     return madePictures == pictures;
+}
+
+bool makeSubdirectories(const QString &path, int count)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    const QByteArray dir = QFile::encodeName(path);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = dir + "/folder" + QByteArray::number(i).rightJustified(6, '0');
+        if (::mkdir(name.constData(), 0755) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace bench

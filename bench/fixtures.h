@@ -23,4 +23,7 @@ bool writeBandsGif(const QString &path, int width, int height);
 // .jpg or .gif in mixed letter case, the rest with other extensions.
 bool makeDirectory(const QString &path, int entries, int pictures);
 
+// Fills an empty directory with `count` empty subdirectories.
+bool makeSubdirectories(const QString &path, int count);
+
 } // namespace bench

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +59,13 @@ QString bigDir()
 {
     return g_fixtures->filePath(QStringLiteral("big"));
 }
+
+QString foldersDir()
+{
+    return g_fixtures->filePath(QStringLiteral("folders"));
+}
+
+constexpr int subfolderCount = 200000;
 
 const QString photoName = QStringLiteral("photo.jpg");
 const QString progressiveName = QStringLiteral("progressive.jpg");
@@ -408,6 +416,89 @@ void directoryOpen(benchmark::State &state)
     ui::Forms::unloadAll();
 }
 
+// Set background image chosen while the working directory is the big one:
+// from the menu command until the file list is filled and painted. The
+// picker's making is one blocking step; each later call into the event loop
+// is timed on its own.
+void directoryPickerOpening(benchmark::State &state)
+{
+    ensureFixtures();
+    Form1 &mixer = mixerWith(Background::StartUp);
+    const QString start = QDir::currentPath();
+    QDir::setCurrent(bigDir());
+    double longest = 0;
+    int listed = 0;
+    for (auto _ : state) {
+        QElapsedTimer step;
+        step.start();
+        mixer.mnu_background->trigger();
+        longest = std::max(longest, step.nsecsElapsed() / 1e9);
+        Form7 *picker = ui::Forms::loaded<Form7>();
+        if (!picker)
+            fail("the picker did not open");
+        PaintCounter listPaints;
+        picker->bildefiler->viewport()->installEventFilter(&listPaints);
+        while (picker->bildefiler->count() < 10000 || listPaints.paints == 0) {
+            step.start();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, step.nsecsElapsed() / 1e9);
+        }
+        listed = picker->bildefiler->count();
+        state.PauseTiming();
+        picker->bildefiler->viewport()->removeEventFilter(&listPaints);
+        ui::Forms::unload(picker);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    QDir::setCurrent(start);
+    state.counters["longest_step_ms"] = longest * 1e3;
+    state.counters["listed"] = listed;
+    ui::Forms::unloadAll();
+}
+
+// The picker opened in a directory of 200,000 subdirectories, then closed by
+// its button: resident memory while it shows them, and what stays once it is
+// gone, as the program leaves it (the heap is not trimmed from outside).
+void subfoldersMemory(benchmark::State &state)
+{
+    ensureFixtures();
+    Form1 &mixer = mixerWith(Background::StartUp);
+    const QString start = QDir::currentPath();
+    double before = 0;
+    double peak = 0;
+    double after = 0;
+    int shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        trimHeap();
+        before = residentMiB();
+        resetPeakResident();
+        QDir::setCurrent(foldersDir());
+        state.ResumeTiming();
+        mixer.mnu_background->trigger();
+        Form7 *picker = ui::Forms::loaded<Form7>();
+        if (!picker || !QTest::qWaitForWindowExposed(picker))
+            fail("the picker did not open");
+        spinUntil([picker] { return !picker->Dir1->reading(); }, "the directory was not read");
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        shown = picker->Dir1->currentItem() ? picker->Dir1->currentItem()->childCount() : 0;
+        QDir::setCurrent(start);
+        QTest::mouseClick(picker->Command2, Qt::LeftButton);
+        spinUntil([] { return !ui::Forms::loaded<Form7>(); }, "the picker did not close");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        peak = peakResidentMiB() - before;
+        after = residentMiB() - before;
+        state.ResumeTiming();
+    }
+    state.counters["peak_added_MiB"] = peak;
+    state.counters["kept_MiB"] = after;
+    state.counters["shown"] = shown;
+    ui::Forms::unloadAll();
+}
+
 bool endsWithNoCase(const char *name, const char *suffix)
 {
     const size_t n = std::strlen(name);
@@ -585,7 +676,9 @@ bool makeFixtures()
         return false;
     if (!makeDirectory(bigDir(), 100000, 10000))
         return false;
-    std::fprintf(stderr, "bench: fixtures made in %.1f s: %s %.1f MB, %s %.1f MB, %s %.1f MB, 100000 entries\n",
+    if (!makeSubdirectories(foldersDir(), subfolderCount))
+        return false;
+    std::fprintf(stderr, "bench: fixtures made in %.1f s: %s %.1f MB, %s %.1f MB, %s %.1f MB, 100000 entries, 200000 subdirectories\n",
                  t.elapsed() / 1e3, qPrintable(photoName), QFileInfo(pictures.filePath(photoName)).size() / 1e6,
                  qPrintable(progressiveName), QFileInfo(pictures.filePath(progressiveName)).size() / 1e6,
                  qPrintable(gifName), QFileInfo(pictures.filePath(gifName)).size() / 1e6);
@@ -652,6 +745,10 @@ bool registerScenarios(bool shortRun)
         ->Repetitions(reps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
     benchmark::RegisterBenchmark("directory/picker", directoryOpen)
         ->Repetitions(reps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("directory/picker opening", directoryPickerOpening)
+        ->Repetitions(reps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("directory/subfolders memory", subfoldersMemory)
+        ->Repetitions(shortRun ? 1 : 3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("directory/readdir", bareReaddir)
         ->Repetitions(reps)->Iterations(shortRun ? 3 : 10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -785,6 +882,23 @@ bool printTable(const Samples &samples)
                   "bare readdir loop " + ms(floor), d / floor, "<= 1.5 x", d <= 1.5 * floor});
         printRow({"Longest single blocking step while opening it", fixed(longest, 1) + " ms", "", 0, "<= 100 ms",
                   longest <= 100});
+    }
+    const double o = need(medianOf(samples, "directory/picker opening"), "directory/picker opening");
+    if (o >= 0 && floor > 0) {
+        const double longest = medianOf(samples, "directory/picker opening", "longest_step_ms");
+        const double listed = medianOf(samples, "directory/picker opening", "listed");
+        printRow({"Picker opened in that directory, menu command until " + fixed(listed, 0) + " files are listed",
+                  ms(o), "bare readdir loop " + ms(floor), o / floor, "<= 1.3 x", o <= 1.3 * floor});
+        printRow({"Longest single blocking step while the picker opens there", fixed(longest, 1) + " ms", "", 0,
+                  "<= 50 ms", longest <= 50});
+    }
+    const double f = need(medianOf(samples, "directory/subfolders memory"), "directory/subfolders memory");
+    if (f >= 0) {
+        const double peak = medianOf(samples, "directory/subfolders memory", "peak_added_MiB");
+        const double kept = medianOf(samples, "directory/subfolders memory", "kept_MiB");
+        const double shown = medianOf(samples, "directory/subfolders memory", "shown");
+        printRow({"Memory added by the picker showing " + fixed(shown, 0) + " subdirectories (peak; kept after it closes)",
+                  mib(peak) + "; " + mib(kept), "", 0, "kept <= 5 MiB", kept <= 5});
     }
 
     // A paste reads one text; each figure is far below what a key press may take.

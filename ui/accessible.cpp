@@ -7,6 +7,7 @@
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QLocale>
 #include <QTextLayout>
 
 namespace ui {
@@ -69,10 +70,16 @@ public:
 
     int characterCount() const override { return int(spoken().size()); }
 
+    // The language of a window whose words are not the program's own English
+    // (the Norwegian page), so that a reader speaks them with the right voice.
     QString attributes(int, int *startOffset, int *endOffset) const override
     {
         *startOffset = 0;
         *endOffset = characterCount();
+        for (const QWidget *w = widget(); w; w = w->parentWidget()) {
+            if (w->testAttribute(Qt::WA_SetLocale))
+                return QStringLiteral("language:") + w->locale().bcp47Name() + QLatin1Char(';');
+        }
         return {};
     }
 

@@ -2,9 +2,12 @@
 
 #include "ui/filenames.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyle>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 #include <utility>
@@ -13,7 +16,54 @@ namespace ui {
 
 namespace {
 
-constexpr int pathRole = Qt::UserRole;
+// An entry of the list, which knows the path it opens.
+class DirItem : public QTreeWidgetItem
+{
+public:
+    static constexpr int kind = QTreeWidgetItem::UserType + 1;
+
+    DirItem(const QString &shown, QByteArray path) : QTreeWidgetItem(QStringList(shown), kind), path(std::move(path)) {}
+
+    // A screen reader hears how deep the entry lies; the root is level 1.
+    QVariant data(int column, int role) const override
+    {
+        if (role != Qt::AccessibleDescriptionRole || column != 0)
+            return QTreeWidgetItem::data(column, role);
+        int level = 1;
+        for (const QTreeWidgetItem *up = parent(); up; up = up->parent())
+            ++level;
+        return QStringLiteral("level %1").arg(level);
+    }
+
+    const QByteArray path;
+};
+
+// The style looks its icons up in the icon theme, on disk, each time it is
+// asked: once per process is enough.
+struct FolderIcons {
+    QIcon open;
+    QIcon closed;
+};
+
+const FolderIcons &folderIcons(const QStyle *style)
+{
+    static FolderIcons *icons = nullptr;
+    if (!icons) {
+        icons = new FolderIcons{style->standardIcon(QStyle::SP_DirOpenIcon),
+                                style->standardIcon(QStyle::SP_DirClosedIcon)};
+        // Given back while the application still stands, as its pixmaps need.
+        qAddPostRoutine([] {
+            delete icons;
+            icons = nullptr;
+        });
+    }
+    return *icons;
+}
+
+// Long enough that a big directory costs few turns of the event loop, short
+// enough that the last part and the filling of the lists stay well under a
+// twentieth of a second.
+long long readingSlice = 30'000'000; // nanoseconds
 
 } // namespace
 
@@ -27,12 +77,17 @@ DirList::DirList(const QString &name, QWidget *parent) : QTreeWidget(parent)
     setExpandsOnDoubleClick(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFocusPolicy(Qt::StrongFocus);
+    // The one column is as wide as the deepest entry's indentation and room
+    // for its name beside it; the view scrolls sideways to the entry in use.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { open(item); });
-    m_openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    m_closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
     m_path = currentDirectory();
-    fill(scanDirectory(m_path));
+    fill(DirectoryScan{m_path, {}, {}});
 }
+
+DirList::~DirList() = default;
 
 QByteArray DirList::currentDirectory()
 {
@@ -48,15 +103,49 @@ QByteArray DirList::currentDirectory()
 
 QByteArray DirList::pathOf(const QTreeWidgetItem *item)
 {
-    return item ? item->data(0, pathRole).toByteArray() : QByteArray();
+    return item && item->type() == DirItem::kind ? static_cast<const DirItem *>(item)->path : QByteArray();
 }
 
 void DirList::setPath(const QByteArray &path)
 {
     if (path.isEmpty() || path == m_path)
         return;
-    const DirectoryScan scan = scanDirectory(path);
     m_path = path;
+    refresh();
+}
+
+void DirList::setReadingPart(long long nanoseconds)
+{
+    readingSlice = nanoseconds;
+}
+
+void DirList::refresh()
+{
+    // A reading still under way is given up for the new one.
+    m_reading = std::make_unique<DirectoryReader>(m_path);
+    readOn();
+}
+
+void DirList::readOn()
+{
+    if (!m_reading)
+        return;
+    if (!m_reading->readFor(readingSlice)) {
+        // The rest after the window has had its turn: events, painting.
+        if (!m_readOnQueued) {
+            m_readOnQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_readOnQueued = false;
+                    readOn();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    const DirectoryScan scan = m_reading->take();
+    m_reading.reset();
     fill(scan);
     const DirectoryScan *outer = std::exchange(m_opening, &scan);
     emit Change();
@@ -76,35 +165,78 @@ void DirList::open(QTreeWidgetItem *item)
 
 void DirList::drawBranches(QPainter *, const QRect &, const QModelIndex &) const {}
 
+void DirList::updateGeometries()
+{
+    // Wide enough that the subdirectories' names have two thirds of the view
+    // once it is scrolled to them; no wider than the view while they have that.
+    const int view = viewport()->width();
+    const int width = std::max(view, indentation() * m_openDepth + 2 * view / 3);
+    if (header()->sectionSize(0) != width)
+        header()->resizeSection(0, width);
+    QTreeWidget::updateGeometries();
+}
+
+void DirList::resizeEvent(QResizeEvent *event)
+{
+    QTreeWidget::resizeEvent(event);
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
+void DirList::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // The rows as usual; sideways the column is wider than the view, which
+    // the plain tree answers by showing its left end.
+    QScrollBar *sideways = horizontalScrollBar();
+    const int kept = sideways->value();
+    QTreeWidget::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    int depth = 0;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        ++depth;
+    const int left = depth * indentation();
+    // Shown when it starts in the view's left half; otherwise brought there,
+    // with one step of its parent's indentation before it.
+    const bool inSight = left >= kept && left - kept <= viewport()->width() / 2;
+    sideways->setValue(inSight ? kept : std::max(0, left - indentation()));
+}
+
 void DirList::fill(const DirectoryScan &scan)
 {
     clear();
 
     // The chain of open directories, the root first.
-    QTreeWidgetItem *open = new QTreeWidgetItem(this, QStringList(QStringLiteral("/")));
-    open->setData(0, pathRole, QByteArrayLiteral("/"));
-    open->setIcon(0, m_openIcon);
+    QTreeWidgetItem *open = new DirItem(QStringLiteral("/"), QByteArrayLiteral("/"));
+    addTopLevelItem(open);
+    open->setIcon(0, folderIcons(style()).open);
     QByteArray walked;
+    m_openDepth = 1;
     for (const QByteArray &part : m_path.split('/')) {
         if (part.isEmpty())
             continue;
         walked += '/' + part;
-        auto *item = new QTreeWidgetItem(open, QStringList(displayName(part)));
-        item->setData(0, pathRole, walked);
-        item->setIcon(0, m_openIcon);
+        auto *item = new DirItem(displayName(part), walked);
+        open->addChild(item);
+        item->setIcon(0, folderIcons(style()).open);
         open = item;
+        ++m_openDepth;
     }
-    // The subdirectories go in as one change of the model.
+    // The subdirectories go in as one change of the model. Each can be
+    // opened, which is what its mark tells a screen reader.
     QList<QTreeWidgetItem *> children;
+    const QIcon &closedIcon = folderIcons(style()).closed;
     const std::vector<QByteArrayView> names(scan.subdirectories.begin(), scan.subdirectories.end());
     for (const std::size_t i : nameOrder(names)) {
-        auto *item = new QTreeWidgetItem(QStringList(shownName(names[i]).shown));
-        item->setData(0, pathRole, childPath(m_path, scan.subdirectories[i]));
-        item->setIcon(0, m_closedIcon);
+        auto *item = new DirItem(shownName(names[i]).shown, childPath(m_path, scan.subdirectories[i]));
+        item->setIcon(0, closedIcon);
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         children.append(item);
     }
     open->addChildren(children);
-    expandAll();
+    for (QTreeWidgetItem *up = open; up; up = up->parent())
+        up->setExpanded(true);
+    updateGeometries();
     setCurrentItem(open);
     scrollToItem(open);
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QTreeWidget>
 
+#include <memory>
+
 namespace ui {
 
 // A directory list as classic desktop toolkits draw one: the open directories
@@ -12,13 +14,19 @@ namespace ui {
 // then the current directory's subdirectories. A double-click or Enter opens
 // the directory under the cursor and emits Change; a single click only selects.
 // Only the one file-system tree is reachable: there is no drive selector.
+//
+// A directory is read a part at a time while the event loop runs between the
+// parts; a small one is read at once. Change is emitted when it has been read
+// and its subdirectories are listed.
 class DirList : public QTreeWidget
 {
     Q_OBJECT
 
 public:
-    // Path starts at the process's current working directory.
+    // Path starts at the process's current working directory, which is read
+    // when refresh() is first called.
     DirList(const QString &name, QWidget *parent);
+    ~DirList() override;
 
     // The open directory, as the file system spells it; it ends in a
     // separator only when it is the root.
@@ -26,6 +34,13 @@ public:
     // Opens the directory and emits Change when it differs from Path. A
     // directory that cannot be read opens as an empty one.
     void setPath(const QByteArray &path);
+    // Reads the open directory afresh and emits Change once it is read.
+    void refresh();
+    // Whether a directory is still being read.
+    bool reading() const { return m_reading != nullptr; }
+    // How long one part of a reading may hold up the window, in nanoseconds
+    // (30 ms unless told); at least 512 entries are read in each part.
+    static void setReadingPart(long long nanoseconds);
 
     // The working directory as the file system spells it; never changed here.
     static QByteArray currentDirectory();
@@ -38,6 +53,10 @@ public:
     // Nothing outside that, so no reading outlives the opening it was made for.
     const DirectoryScan *scanned() const;
 
+    // Besides the rows, sideways: the entry is shown from its icon on, so
+    // that a name deep down is read in full and not cut off by its indentation.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     void Change();
 
@@ -45,17 +64,20 @@ protected:
     // Every directory shown is open or a leaf: no expand or collapse marks,
     // only the indentation.
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fill(const DirectoryScan &scan);
     void open(QTreeWidgetItem *item);
+    void readOn();
 
     QByteArray m_path;
+    // How many open directories stand above the subdirectories: "/" is one.
+    int m_openDepth = 0;
     const DirectoryScan *m_opening = nullptr;
-    // The style looks its icons up in the icon theme, on disk, each time it
-    // is asked: once per list is enough.
-    QIcon m_openIcon;
-    QIcon m_closedIcon;
+    std::unique_ptr<DirectoryReader> m_reading;
+    bool m_readOnQueued = false;
 };
 
 } // namespace ui

@@ -2,6 +2,10 @@
 
 #include "ui/dirlist.h"
 
+#include <QAccessible>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
 #include <algorithm>
 #include <utility>
 
@@ -68,15 +72,20 @@ FileList::FileList(const QString &name, QWidget *parent, const QString &pattern)
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemSelectionChanged, this, &FileList::selectionMoved);
     m_path = DirList::currentDirectory();
-    setPattern(pattern);
+    takePattern(pattern);
 }
 
-void FileList::setPattern(const QString &pattern)
+void FileList::takePattern(const QString &pattern)
 {
     m_pattern = pattern;
     m_patterns.clear();
     for (const QString &part : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         m_patterns.emplace_back(part.trimmed());
+}
+
+void FileList::setPattern(const QString &pattern)
+{
+    takePattern(pattern);
     fill(scanDirectory(m_path));
 }
 
@@ -128,8 +137,51 @@ void FileList::fill(const DirectoryScan &scan)
 
 void FileList::selectionMoved()
 {
-    if (!selectedItems().isEmpty())
+    if (!selectedItems().isEmpty()) {
+        m_placed = QPersistentModelIndex();
         emit Click();
+    }
+}
+
+void FileList::focusInEvent(QFocusEvent *event)
+{
+    QListWidget::focusInEvent(event);
+    if (!currentIndex().isValid() && count() > 0 && event->reason() != Qt::MouseFocusReason)
+        setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    if (selectedItems().isEmpty())
+        m_placed = currentIndex();
+    // The list itself is announced once this event is done; the name follows it.
+    QMetaObject::invokeMethod(this, &FileList::announceCurrent, Qt::QueuedConnection);
+}
+
+void FileList::announceCurrent()
+{
+    const QModelIndex current = currentIndex();
+    if (!QAccessible::isActive() || !hasFocus() || !current.isValid())
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(current.row());
+    QAccessible::updateAccessibility(&focus);
+}
+
+void FileList::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int key = event->key();
+    const bool moves = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End
+        || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    if (!plain || !moves || !m_placed.isValid() || m_placed != currentIndex() || !selectedItems().isEmpty()) {
+        QListWidget::keyPressEvent(event);
+        return;
+    }
+    // Up and Down from the cursor's first place select the name under it, as
+    // they do on the platform's lists; the others move as usual, and select
+    // it when they would leave the cursor where it stands.
+    if (key != Qt::Key_Up && key != Qt::Key_Down)
+        QListWidget::keyPressEvent(event);
+    if (selectedItems().isEmpty() && currentIndex().isValid())
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+    event->accept();
 }
 
 } // namespace ui

@@ -38,10 +38,12 @@ class FileList : public QListWidget
 
 public:
     // Path starts at the process's current working directory, Pattern at the
-    // one given ("*.*" unless told); the directory is read once for both.
+    // one given ("*.*" unless told). Nothing is listed until Path is set, so
+    // that a window which reads the directory anyway does not read it twice.
     FileList(const QString &name, QWidget *parent, const QString &pattern = QStringLiteral("*.*"));
 
-    // Wildcards separated by ";", matched without regard to letter case.
+    // Wildcards separated by ";", matched without regard to letter case;
+    // setting it lists Path afresh.
     QString pattern() const { return m_pattern; }
     void setPattern(const QString &pattern);
 
@@ -58,13 +60,24 @@ public:
 signals:
     void Click();
 
+protected:
+    // Taking the focus puts the cursor on a name, which a screen reader then
+    // reads; the first move from there selects that very name.
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    void takePattern(const QString &pattern);
     void fill(const DirectoryScan &scan);
     void selectionMoved();
+    void announceCurrent();
 
     QString m_pattern;
     std::vector<NamePattern> m_patterns;
     QByteArray m_path;
+    // The entry the cursor was put on when the list took the focus, until a
+    // name is selected.
+    QPersistentModelIndex m_placed;
 };
 
 } // namespace ui

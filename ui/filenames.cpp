@@ -1,9 +1,11 @@
 #include "ui/filenames.h"
 
-#include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <ctime>
 #include <dirent.h>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -52,17 +54,85 @@ constexpr char16_t escapeBase = 0xDC00;
 
 } // namespace
 
-QString displayName(const QByteArray &name)
-{
-    return QFile::decodeName(name);
-}
-
 namespace {
+
+// Printable ASCII, which reads as itself.
+bool isPlainAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x7F;
+    });
+}
 
 bool isAscii(QByteArrayView bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
+
+// Whether the character acts on the layout or shows nothing at all.
+bool actsOnLayout(char32_t c)
+{
+    if (c == 0x200C || c == 0x200D)
+        return false; // the joiners: part of how scripts and emoji are written
+    if (c >= 0xE0020 && c <= 0xE007F)
+        return false; // tags, which spell out flags
+    if (c == 0x00AD || c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0)
+        return true; // a soft hyphen and fillers that show as nothing
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The name's text as the system's encoding reads it, a leading byte order
+// mark kept, as the name holds one.
+QString decoded(QByteArrayView name)
+{
+    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(name);
+}
+
+} // namespace
+
+QString visibleText(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            units = 2;
+        }
+        if (!actsOnLayout(c)) {
+            shown.append(QStringView(text).mid(i, units));
+        } else if (c < 0x20) {
+            shown.append(QChar(char16_t(0x2400 + c))); // control pictures
+        } else if (c == 0x7F) {
+            shown.append(QChar(char16_t(0x2421)));
+        } else {
+            shown.append(QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper());
+        }
+        i += units - 1;
+    }
+    return shown;
+}
+
+QString displayName(const QByteArray &name)
+{
+    if (isPlainAscii(name))
+        return QString::fromLatin1(name);
+    return visibleText(decoded(name));
+}
+
+namespace {
 
 char asciiLower(char c)
 {
@@ -102,10 +172,10 @@ int compareKeys(const std::string &keys, KeySpan a, KeySpan b)
 
 ShownName shownName(QByteArrayView name)
 {
-    // Most names are ASCII, which reads as itself.
-    if (isAscii(name))
+    // Most names are printable ASCII, which reads as itself.
+    if (isPlainAscii(name))
         return {QString::fromLatin1(name), true};
-    QString shown = QString::fromLocal8Bit(name);
+    QString shown = visibleText(decoded(name));
     const bool plain = shown.toUtf8() == name;
     return {std::move(shown), plain};
 }
@@ -124,57 +194,117 @@ bool nameLess(const QByteArray &a, const QByteArray &b)
 std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names)
 {
     std::string keys;
-    std::vector<KeySpan> spans;
-    std::vector<std::size_t> order;
-    spans.reserve(names.size());
-    order.reserve(names.size());
+    std::size_t total = 0;
+    for (const QByteArrayView name : names)
+        total += static_cast<std::size_t>(name.size());
+    keys.reserve(total);
+    // The sort moves these small records, each holding where its key lies,
+    // rather than indexes that send every comparison to two other arrays.
+    struct Entry {
+        const char *key;
+        std::size_t length;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(names.size());
     for (const QByteArrayView name : names) {
         const std::size_t offset = keys.size();
         appendKey(keys, name);
-        spans.push_back({offset, keys.size() - offset});
-        order.push_back(order.size());
+        entries.push_back({nullptr, keys.size() - offset, offset});
     }
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int byReading = compareKeys(keys, spans[a], spans[b]);
-        return byReading != 0 ? byReading < 0 : names[a] < names[b];
+    // The buffer no longer grows: the keys' places are final.
+    std::size_t index = 0;
+    for (Entry &e : entries) {
+        e.key = keys.data() + e.index;
+        e.index = index++;
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        const int byReading = std::memcmp(a.key, b.key, std::min(a.length, b.length));
+        if (byReading != 0)
+            return byReading < 0;
+        if (a.length != b.length)
+            return a.length < b.length;
+        return names[a.index] < names[b.index];
     });
+    std::vector<std::size_t> order;
+    order.reserve(entries.size());
+    for (const Entry &e : entries)
+        order.push_back(e.index);
     return order;
 }
 
 DirectoryScan scanDirectory(const QByteArray &directory)
 {
-    DirectoryScan scan;
-    scan.directory = directory;
-    DIR *dir = ::opendir(directory.constData());
-    if (!dir)
-        return scan;
-    const int fd = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        const char *name = entry->d_name;
-        if (name[0] == '.')
-            continue; // the directory itself, its parent, and hidden ones
-        unsigned char type = entry->d_type;
-        if (type == DT_LNK || type == DT_UNKNOWN) {
-            // Only links and file systems that give no type cost a stat. It
-            // follows a link and never opens anything, so a FIFO cannot block
-            // here; a dangling link fails and counts as nothing.
-            struct stat status {};
-            if (::fstatat(fd, name, &status, 0) != 0)
-                type = DT_UNKNOWN;
-            else if (S_ISDIR(status.st_mode))
-                type = DT_DIR;
-            else if (S_ISREG(status.st_mode))
-                type = DT_REG;
-            else
-                type = DT_UNKNOWN;
-        }
-        if (type == DT_DIR)
-            scan.subdirectories.emplace_back(name);
-        else if (type == DT_REG)
-            scan.files.append(name, std::strlen(name) + 1);
+    DirectoryReader reader(directory);
+    while (!reader.readFor(std::numeric_limits<long long>::max())) {
     }
-    ::closedir(dir);
-    return scan;
+    return reader.take();
+}
+
+DirectoryReader::DirectoryReader(const QByteArray &directory)
+{
+    m_scan.directory = directory;
+    m_dir = ::opendir(directory.constData());
+}
+
+DirectoryReader::~DirectoryReader()
+{
+    if (m_dir)
+        ::closedir(static_cast<DIR *>(m_dir));
+}
+
+namespace {
+
+long long monotonicNanoseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+} // namespace
+
+bool DirectoryReader::readFor(long long nanoseconds)
+{
+    if (!m_dir)
+        return true;
+    DIR *dir = static_cast<DIR *>(m_dir);
+    const long long start = monotonicNanoseconds();
+    const int fd = ::dirfd(dir);
+    // The clock is asked once every so many entries, which costs next to nothing.
+    constexpr int entriesBetweenLooks = 512;
+    for (int counted = 1;; ++counted) {
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            ::closedir(dir);
+            m_dir = nullptr;
+            return true;
+        }
+        const char *name = entry->d_name;
+        if (name[0] != '.') { // not the directory itself, its parent, or hidden ones
+            unsigned char type = entry->d_type;
+            if (type == DT_LNK || type == DT_UNKNOWN) {
+                // Only links and file systems that give no type cost a stat. It
+                // follows a link and never opens anything, so a FIFO cannot block
+                // here; a dangling link fails and counts as nothing.
+                struct stat status {};
+                if (::fstatat(fd, name, &status, 0) != 0)
+                    type = DT_UNKNOWN;
+                else if (S_ISDIR(status.st_mode))
+                    type = DT_DIR;
+                else if (S_ISREG(status.st_mode))
+                    type = DT_REG;
+                else
+                    type = DT_UNKNOWN;
+            }
+            if (type == DT_DIR)
+                m_scan.subdirectories.emplace_back(name);
+            else if (type == DT_REG)
+                m_scan.files.append(name, std::strlen(name) + 1);
+        }
+        if (counted % entriesBetweenLooks == 0 && monotonicNanoseconds() - start >= nanoseconds)
+            return false;
+    }
 }
 
 QString pathText(const QByteArray &path)
@@ -188,7 +318,17 @@ QString pathText(const QByteArray &path)
             text.append(QChar(escapeBase + static_cast<unsigned char>(path[pos])));
             ++pos;
         } else {
-            text.append(QString::fromUtf8(path.constData() + pos, length));
+            // Decoded here: the converter would drop a byte order mark.
+            static constexpr unsigned char leadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+            char32_t c = static_cast<unsigned char>(path[pos]) & leadMask[length];
+            for (int i = 1; i < length; ++i)
+                c = (c << 6) | (static_cast<unsigned char>(path[pos + i]) & 0x3F);
+            if (QChar::requiresSurrogates(c)) {
+                text.append(QChar(QChar::highSurrogate(c)));
+                text.append(QChar(QChar::lowSurrogate(c)));
+            } else {
+                text.append(QChar(char16_t(c)));
+            }
             pos += length;
         }
     }

@@ -15,7 +15,13 @@ namespace ui {
 // not valid UTF-8 must still open.
 
 // The name as the user reads it; bytes that are not UTF-8 show as U+FFFD.
+// Characters that would act on the layout instead of showing (controls such
+// as a newline, direction overrides, line separators, invisible marks) show
+// visibly: C0 controls as their control pictures ("\n" as U+240A), the
+// others as "<U+202E>". The joiners that scripts and emoji need stay as they are.
 QString displayName(const QByteArray &name);
+// The same for text already decoded.
+QString visibleText(const QString &text);
 
 // Orders names by how they read, without regard to letter case; names that
 // read alike are ordered by their bytes.
@@ -57,6 +63,28 @@ struct DirectoryScan {
     }
 };
 DirectoryScan scanDirectory(const QByteArray &directory);
+
+// The same reading done a part at a time, so that a big directory does not
+// hold up the window: each part reads for about the time given.
+class DirectoryReader
+{
+public:
+    explicit DirectoryReader(const QByteArray &directory);
+    ~DirectoryReader();
+    DirectoryReader(const DirectoryReader &) = delete;
+    DirectoryReader &operator=(const DirectoryReader &) = delete;
+
+    const QByteArray &directory() const { return m_scan.directory; }
+    // Reads on for about that many nanoseconds (at least a few entries);
+    // true once the directory has been read to its end.
+    bool readFor(long long nanoseconds);
+    // What was read; the reader is spent.
+    DirectoryScan take() { return std::move(m_scan); }
+
+private:
+    DirectoryScan m_scan;
+    void *m_dir = nullptr;
+};
 
 // A path as text that converts back to the very same bytes: valid UTF-8 reads
 // as itself, and every other byte is carried as one of the lone surrogates

@@ -26,7 +26,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 # Newer bindings rename some calls; the old names still work.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
-PENDING = {"file list focus", "folder tree levels"}
+PENDING = set()
 if "TINTORAMA_ATSPI_PENDING" in os.environ:
     PENDING = {p.strip() for p in os.environ["TINTORAMA_ATSPI_PENDING"].split(",") if p.strip()}
 
@@ -386,6 +386,13 @@ for choice, title in (("alt+e", "Usage / HTML tags"), ("alt+n", "Bruk / Koder fo
     check(page.get_role_name() == "dialog", f"'{title}' is a dialog (it is a {page.get_role_name()})",
           "window roles")
     pump(0.5)
+    # Each page says which language its words are in.
+    languages = {Atspi.Text.get_text_attribute_value(acc.get_text_iface(), 0, "language")
+                 for acc in walk(page) if acc.get_role_name() == "label" and acc.get_text_iface()}
+    if title.startswith("Bruk"):
+        check(languages == {"nb"}, f"'{title}' gives its words' language as nb (gave {languages})")
+    else:
+        check(languages <= {None, ""}, f"'{title}' names no other language for its words (gave {languages})")
     close_window(title, "alt+o")
     focus_returns(f"'{title}'")
 
@@ -396,8 +403,11 @@ check(picker.get_role_name() == "dialog", f"the picker is a dialog (it is a {pic
 tree = find(picker, "tree", "Folders") or find(picker, "tree table", "Folders")
 check(tree is not None, "the picker has a folder tree named 'Folders'")
 if tree:
-    items = [acc for acc in walk(tree) if acc.get_role_name() == "tree item"]
-    levels = [acc.get_attributes().get("level") for acc in items]
+    # Qt 6.4's bridge gives a tree's entries as table cells, and publishes no
+    # level attribute: each entry says its level in its description.
+    items = [acc for acc in walk(tree) if acc.get_role_name() in ("tree item", "table cell")]
+    levels = [acc.get_attributes().get("level") or
+              (acc.get_description()[6:] if acc.get_description().startswith("level ") else None) for acc in items]
     check(bool(items) and all(level is not None for level in levels),
           f"each folder item gives its level (levels {levels})", "folder tree levels")
     check(any(acc.get_state_set().contains(Atspi.StateType.EXPANDED) for acc in items),
@@ -413,9 +423,9 @@ for _ in range(3):  # Forget it!, then the folders, then the files
     key("Tab")
 pump(0.8)
 focused = [h for h in heard if h.type.startswith("focus:")]
-on_first = check(bool(focused) and focused[-1].role == "list item" and focused[-1].name == "first.jpg",
-                 f"Tab into the file list gives the focus to its first file 'first.jpg' (heard {focused})",
-                 "file list focus")
+check(bool(focused) and focused[-1].role == "list item" and focused[-1].name == "first.jpg",
+      f"Tab into the file list gives the focus to its first file 'first.jpg' (heard {focused})",
+      "file list focus")
 key("Down")
 if not wait_for(lambda: window("Insert background image") is None, 10):
     fatal("Down in the file list applied no picture")
@@ -425,8 +435,8 @@ picture = find(mixer, "image")
 check(picture is not None and picture.get_name() == "Background picture",
       "the background picture is an image named 'Background picture'")
 if picture:
-    # Down from the first file applies the second; from the bare list, the first.
-    applied = ["second.jpg"] if on_first else ["first.jpg", "second.jpg"]
+    # The first Down takes the file the cursor stands on: the first.
+    applied = ["first.jpg"]
     check(picture.get_description() in applied and showing(picture),
           f"the shown picture is described by its file name (it says '{picture.get_description()}')")
 

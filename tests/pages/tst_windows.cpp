@@ -111,9 +111,18 @@ void tst_Windows::norwegianPageSpeaksNorwegian()
     QCOMPARE(page->locale().language(), QLocale::NorwegianBokmal);
     QCOMPARE(page->locale().bcp47Name(), QStringLiteral("nb"));
     QCOMPARE(page->Label1->locale().language(), QLocale::NorwegianBokmal);
+    // A screen reader learns it from the words' attributes.
+    const auto language = [](QWidget *label) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(label);
+        QAccessibleTextInterface *text = face ? face->textInterface() : nullptr;
+        int start = 0, end = 0;
+        return text ? text->attributes(0, &start, &end) : QStringLiteral("no text");
+    };
+    QCOMPARE(language(page->Label1), QStringLiteral("language:nb;"));
     // Its tags are the same on the English page, which stays English.
     open(QStringLiteral("Form6"));
     QCOMPARE(ui::Forms::loaded<Form6>()->locale().language(), QLocale().language());
+    QCOMPARE(language(ui::Forms::loaded<Form6>()->Label2), QString());
 }
 
 void tst_Windows::focusComesBack_data()

@@ -18,6 +18,8 @@ class tst_FileNames : public QObject
 private slots:
     void pathTextKeepsEveryByte_data();
     void pathTextKeepsEveryByte();
+    void layoutCharactersShowVisibly_data();
+    void layoutCharactersShowVisibly();
     void namesSortAsTheyRead();
     void sortedNamesKeepTheirBytes();
     void patternMatchesAsTheNameReads_data();
@@ -51,6 +53,44 @@ void tst_FileNames::pathTextKeepsEveryByte()
         QCOMPARE(text, QString::fromUtf8(bytes));
     else
         QVERIFY(text != QString::fromUtf8(bytes));
+}
+
+void tst_FileNames::layoutCharactersShowVisibly_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QByteArray("photo 1.jpg") << u"photo 1.jpg"_qs;
+    QTest::newRow("newline") << QByteArray("two\nlines.jpg") << u"two\u240Alines.jpg"_qs;
+    QTest::newRow("tab") << QByteArray("a\tb.jpg") << u"a\u2409b.jpg"_qs;
+    QTest::newRow("delete") << QByteArray("a\x7F.jpg") << u"a\u2421.jpg"_qs;
+    QTest::newRow("right-to-left override") << QByteArray("fig\xE2\x80\xAEgpj.gif") << u"fig<U+202E>gpj.gif"_qs;
+    QTest::newRow("right-to-left isolate") << QByteArray("\xE2\x81\xA7x.jpg") << u"<U+2067>x.jpg"_qs;
+    QTest::newRow("right-to-left mark") << QByteArray("a\xE2\x80\x8F.jpg") << u"a<U+200F>.jpg"_qs;
+    QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8" "b.jpg") << u"a<U+2028>b.jpg"_qs;
+    QTest::newRow("next line, a C1 control") << QByteArray("a\xC2\x85" "b.jpg") << u"a<U+0085>b.jpg"_qs;
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF" "a.jpg") << u"<U+FEFF>a.jpg"_qs;
+    QTest::newRow("zero width space") << QByteArray("a\xE2\x80\x8B" "b.jpg") << u"a<U+200B>b.jpg"_qs;
+    QTest::newRow("format character beyond 16 bits") << QByteArray("\xF3\xA0\x80\x81" "a.jpg")
+                                                      << u"<U+E0001>a.jpg"_qs;
+    QTest::newRow("joiner in an emoji stays") << QByteArray("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7.jpg")
+                                              << u"\U0001F469\u200D\U0001F467.jpg"_qs;
+    QTest::newRow("hebrew letters stay") << QByteArray("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.jpg")
+                                         << u"\u05E9\u05DC\u05D5\u05DD.jpg"_qs;
+    QTest::newRow("latin-1 byte") << QByteArray("caf\xE9.jpg") << u"caf\uFFFD.jpg"_qs;
+}
+
+// In the lists and in messages a name shows every character it holds and
+// none acts on the layout; the bytes are still what opens the file.
+void tst_FileNames::layoutCharactersShowVisibly()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    QCOMPARE(ui::displayName(name), shown);
+    const ui::ShownName entry = ui::shownName(name);
+    QCOMPARE(entry.shown, shown);
+    // A text that does not give back the name makes the list carry its bytes.
+    QCOMPARE(entry.plain, shown.toUtf8() == name);
+    QCOMPARE(ui::pathBytes(ui::pathText("/d/" + name)), "/d/" + name);
 }
 
 void tst_FileNames::namesSortAsTheyRead()

@@ -5,11 +5,14 @@
 #include "ui/mixer/form1.h"
 #include "ui/picker/form7.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,16 +137,23 @@ private slots:
     void openingADirectoryRefillsSelectingDoesNot();
     void reopenedDirectoryIsReadAfresh();
     void directoryThatCannotBeReadOpensEmpty();
+    void bigDirectoryIsReadInParts();
+    void keyboardDescentOpensTheHighlightedFolder_data();
+    void keyboardDescentOpensTheHighlightedFolder();
+    void deepFoldersStayReadable();
 
     void clickAppliesAndUnloads();
     void keyboardMoveApplies_data();
     void keyboardMoveApplies();
+    void focusedFileIsTheAccessibleFocus();
+    void foldersTellTheirLevelAndState();
     void leavingChangesNothing_data();
     void leavingChangesNothing();
     void secondPictureReplacesFirst();
     void pictureAndColorBackgroundsTakeTurns();
     void failingFileChangesNothingAndRetryWorks_data();
     void failingFileChangesNothingAndRetryWorks();
+    void messageShowsAnAwkwardNameVisibly();
     void rootDirectoryJoinsWithDoubledSeparator();
     void greenPictureShowsBehindTheControls();
     void transparentGifShowsTheBackColor();
@@ -288,6 +298,9 @@ void tst_Picker::awkwardNamesAreListedAndOpen_data()
     QTest::newRow("unicode") << QByteArray("bl\xC3\xA5" "b\xC3\xA6r \xE2\x98\x83.gif") << true;
     QTest::newRow("leading dash") << QByteArray("-rf.jpg") << true;
     QTest::newRow("newline") << QByteArray("two\nlines.jpg") << true;
+    QTest::newRow("right-to-left override") << QByteArray("fig\xE2\x80\xAEgpj.gif") << true;
+    QTest::newRow("tab and line separator") << QByteArray("a\tb\xE2\x80\xA8" "c.jpg") << true;
+    QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBF" "bom.jpg") << true;
 }
 
 void tst_Picker::awkwardNamesAreListedAndOpen()
@@ -304,6 +317,11 @@ void tst_Picker::awkwardNamesAreListedAndOpen()
     // A name that is not UTF-8 shows a replacement character, yet opens.
     QCOMPARE(shown.contains(QChar(QChar::ReplacementCharacter)), !utf8);
     QCOMPARE(shownNames(picker), QStringList{shown});
+    // Nothing in it moves the text about: no line breaks, no direction changes.
+    for (const QChar c : shown)
+        QVERIFY2(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format
+                     && c.category() != QChar::Separator_Line,
+                 qPrintable(QString::number(c.unicode(), 16)));
     QPointer<Form7> watched(&picker);
     clickFile(picker, shown);
     QVERIFY(!ui::Forms::loaded<Form7>());
@@ -399,6 +417,162 @@ void tst_Picker::directoryThatCannotBeReadOpensEmpty()
     QVERIFY(!messageOf(&picker));
 }
 
+// A directory that takes longer than one part is read between the window's
+// events; both lists fill from that one reading when it ends, and opening
+// another directory meanwhile gives the first reading up.
+void tst_Picker::bigDirectoryIsReadInParts()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.directory("many"));
+    QVERIFY(fixture.directory("many/inner"));
+    for (int i = 0; i < 3000; ++i) {
+        QVERIFY(fixture.put("many/" + QByteArray::number(i) + (i % 1000 == 0 ? ".jpg" : ".txt"), {}));
+        QVERIFY(fixture.put(QByteArray::number(i) + ".gif", {}));
+    }
+    QVERIFY(fixture.directory("other"));
+    QVERIFY(fixture.put("other/x.gif", {}));
+    // Every part reads as few entries as it may.
+    ui::DirList::setReadingPart(0);
+    const auto wholeParts = qScopeGuard([] { ui::DirList::setReadingPart(30'000'000); });
+    QDir::setCurrent(QFile::decodeName(fixture.file("many")));
+
+    Form7 &picker = openPicker();
+    QSignalSpy changes(picker.Dir1, &ui::DirList::Change);
+    QVERIFY(picker.Dir1->reading());
+    QCOMPARE(picker.bildefiler->count(), 0);
+    QTRY_VERIFY(!picker.Dir1->reading());
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(shownNames(picker), (QStringList{u"0.jpg"_qs, u"1000.jpg"_qs, u"2000.jpg"_qs}));
+    QVERIFY(directoryItem(picker, QStringLiteral("inner")));
+
+    picker.Dir1->setPath(fixture.path());
+    QVERIFY(picker.Dir1->reading());
+    picker.Dir1->setPath(fixture.file("other"));
+    QTRY_VERIFY(!picker.Dir1->reading());
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(picker.Dir1->path(), fixture.file("other"));
+    QCOMPARE(picker.bildefiler->path(), fixture.file("other"));
+    QCOMPARE(shownNames(picker), QStringList{u"x.gif"_qs});
+    QTest::qWait(20);
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(shownNames(picker), QStringList{u"x.gif"_qs});
+}
+
+void tst_Picker::keyboardDescentOpensTheHighlightedFolder_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<bool>("selfLink");
+    QTest::newRow("300 levels deep") << QByteArray("d") << 300 << false;
+    QTest::newRow("long names, 40 levels") << QByteArray(60, 'n') << 40 << false;
+    // Each opening goes one link further, until the system refuses to follow more.
+    QTest::newRow("a link to its own folder") << QByteArray("self") << 30 << true;
+}
+
+// Down onto the first subfolder, Return to open it, over and over: each
+// Return opens the folder that was highlighted, never another.
+void tst_Picker::keyboardDescentOpensTheHighlightedFolder()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(int, levels);
+    QFETCH(bool, selfLink);
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QByteArray below = fixture.path();
+    if (selfLink) {
+        QCOMPARE(::symlink(".", fixture.file(name).constData()), 0);
+    } else {
+        for (int i = 0; i < levels; ++i) {
+            below += '/' + name;
+            QCOMPARE(::mkdir(below.constData(), 0755), 0);
+        }
+    }
+    QVERIFY(fixture.picture("top.jpg", Qt::red));
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+
+    Form7 &picker = openPicker();
+    QVERIFY(QTest::qWaitForWindowActive(&picker));
+    QTest::keyClick(&picker, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), picker.Dir1);
+    QByteArray expected = fixture.path();
+    for (int level = 1; level <= levels; ++level) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTreeWidgetItem *highlighted = picker.Dir1->currentItem();
+        QVERIFY(highlighted);
+        QCOMPARE(highlighted->text(0), QString::fromLatin1(name));
+        expected += '/' + name;
+        QCOMPARE(ui::DirList::pathOf(highlighted), expected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), picker.Dir1);
+        QCOMPARE(picker.Dir1->path(), expected);
+        QCOMPARE(picker.bildefiler->path(), expected);
+        if (selfLink && picker.Dir1->currentItem()->childCount() == 0)
+            break; // too many links in a row: the folder reads as empty
+        QCOMPARE(shownNames(picker), selfLink ? QStringList{QStringLiteral("top.jpg")} : QStringList());
+    }
+}
+
+namespace {
+
+// Whether the entry's icon and whole name lie inside the view.
+bool readable(const QTreeWidget *tree, const QTreeWidgetItem *item)
+{
+    const QRect shown = tree->visualItemRect(item);
+    const int needed = tree->iconSize().width() + tree->fontMetrics().horizontalAdvance(item->text(0));
+    return shown.left() >= 0 && shown.left() + needed < tree->viewport()->width();
+}
+
+} // namespace
+
+void tst_Picker::deepFoldersStayReadable()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QByteArray deep = fixture.path();
+    for (int i = 0; i < 24; ++i) {
+        deep += "/level" + QByteArray::number(i);
+        QCOMPARE(::mkdir(deep.constData(), 0755), 0);
+    }
+    for (const char *name : {"/first subfolder", "/second subfolder"})
+        QCOMPARE(::mkdir((deep + name).constData(), 0755), 0);
+    QDir::setCurrent(QFile::decodeName(deep));
+
+    Form7 &picker = openPicker();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QTreeWidgetItem *open = picker.Dir1->currentItem();
+    QCOMPARE(open->text(0), QStringLiteral("level23"));
+    QVERIFY(readable(picker.Dir1, open));
+    QCOMPARE(open->childCount(), 2);
+    for (int i = 0; i < open->childCount(); ++i)
+        QVERIFY2(readable(picker.Dir1, open->child(i)), qPrintable(open->child(i)->text(0)));
+    // The names are painted, not only placed: dark text pixels in the rows.
+    const QImage view = picker.Dir1->viewport()->grab().toImage();
+    const QRect row = picker.Dir1->visualItemRect(open->child(1));
+    int dark = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left() + picker.Dir1->iconSize().width(); x < view.width(); ++x)
+            dark += qGray(view.pixel(x * view.devicePixelRatio(), y * view.devicePixelRatio())) < 100;
+    }
+    QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+
+    // Every folder above is reached with Up, and shown in full when reached.
+    picker.Dir1->setFocus();
+    int ups = 0;
+    while (picker.Dir1->currentItem()->parent()) {
+        QTest::keyClick(picker.Dir1, Qt::Key_Up);
+        QVERIFY2(readable(picker.Dir1, picker.Dir1->currentItem()), qPrintable(picker.Dir1->currentItem()->text(0)));
+        QVERIFY(++ups < 100);
+    }
+    QCOMPARE(picker.Dir1->currentItem()->text(0), QStringLiteral("/"));
+    QCOMPARE(ups, deep.count('/'));
+    QTest::keyClick(picker.Dir1, Qt::Key_Return);
+    QCOMPARE(picker.Dir1->path(), QByteArray("/"));
+    // Where every name fits, the list looks as it always did: no scrolling sideways.
+    QCOMPARE(picker.Dir1->horizontalScrollBar()->maximum(), 0);
+    QTRY_VERIFY(!picker.Dir1->horizontalScrollBar()->isVisible());
+}
+
 void tst_Picker::clickAppliesAndUnloads()
 {
     Fixture fixture;
@@ -424,10 +598,14 @@ void tst_Picker::keyboardMoveApplies_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QColor>("color");
-    // Tabbing into the list puts the cursor on the first name without selecting it.
+    // Tabbing into the list puts the cursor on the first name without
+    // selecting it; the first move selects the name under the cursor.
     QTest::newRow("space selects the first") << int(Qt::Key_Space) << QColor(Qt::red);
-    QTest::newRow("down to the second") << int(Qt::Key_Down) << QColor(Qt::green);
+    QTest::newRow("down selects the first") << int(Qt::Key_Down) << QColor(Qt::red);
+    QTest::newRow("up selects the first") << int(Qt::Key_Up) << QColor(Qt::red);
+    QTest::newRow("home selects the first") << int(Qt::Key_Home) << QColor(Qt::red);
     QTest::newRow("end to the last") << int(Qt::Key_End) << QColor(Qt::blue);
+    QTest::newRow("page down to the last") << int(Qt::Key_PageDown) << QColor(Qt::blue);
 }
 
 void tst_Picker::keyboardMoveApplies()
@@ -447,10 +625,110 @@ void tst_Picker::keyboardMoveApplies()
     QTest::keyClick(&picker, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), picker.bildefiler);
     QVERIFY(picker.bildefiler->selectedItems().isEmpty());
+    QCOMPARE(picker.bildefiler->currentRow(), 0);
     QVERIFY(ui::Forms::loaded<Form7>());
+    QSignalSpy clicks(picker.bildefiler, &ui::FileList::Click);
     QTest::keyClick(picker.bildefiler, Qt::Key(key));
+    QCOMPARE(clicks.count(), 1);
     QVERIFY(!ui::Forms::loaded<Form7>());
     QVERIFY2(near(pictureColor(mixer()), color), qPrintable(pictureColor(mixer()).name()));
+}
+
+namespace {
+
+// The focus events that the widgets send to a screen reader: which control,
+// and which of its items when an item has the focus.
+struct FocusEvent {
+    QObject *object;
+    int child;
+};
+QList<FocusEvent> focusEvents;
+
+void recordFocus(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::Focus)
+        focusEvents.append({event->object(), event->child()});
+}
+
+} // namespace
+
+void tst_Picker::focusedFileIsTheAccessibleFocus()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.picture("a.jpg", Qt::red));
+    QVERIFY(fixture.picture("b.gif", Qt::green));
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+    // Events reach the handler only where the platform has an accessibility
+    // bridge (on xcb, not offscreen); the interfaces answer everywhere.
+    QAccessible::setActive(true);
+    const bool events = QAccessible::isActive();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordFocus);
+    const auto restore = qScopeGuard([previous] {
+        QAccessible::installUpdateHandler(previous);
+        QAccessible::setActive(false);
+        focusEvents.clear();
+    });
+
+    Form7 &picker = openPicker();
+    QVERIFY(QTest::qWaitForWindowActive(&picker));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(picker.bildefiler);
+    QVERIFY(list);
+    // Twice: the first time the list makes its first name current, the
+    // second time that name is current already.
+    for (int round = 0; round < 2; ++round) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), picker.Dir1);
+        focusEvents.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), picker.bildefiler);
+        QAccessibleInterface *focused = list->focusChild();
+        QVERIFY(focused);
+        QCOMPARE(focused->role(), QAccessible::ListItem);
+        QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("a.jpg"));
+        QVERIFY(focused->state().focused);
+        QVERIFY(!focused->state().selected);
+        if (events) {
+            // The last word is the name's, after the list's own.
+            QTRY_VERIFY(!focusEvents.isEmpty() && focusEvents.last().child >= 0);
+            QCOMPARE(focusEvents.last().object, picker.bildefiler);
+            QCOMPARE(list->child(focusEvents.last().child)->text(QAccessible::Name), QStringLiteral("a.jpg"));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), picker.Command2);
+    }
+    QVERIFY(picker.bildefiler->selectedItems().isEmpty());
+}
+
+void tst_Picker::foldersTellTheirLevelAndState()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.directory("inner"));
+    QVERIFY(fixture.directory("inner/leaf"));
+    QDir::setCurrent(QFile::decodeName(fixture.file("inner")));
+
+    Form7 &picker = openPicker();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(picker.Dir1);
+    QVERIFY(tree);
+    QStringList seen;
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface *item = tree->child(i);
+        if (item->role() != QAccessible::TreeItem)
+            continue;
+        const QAccessible::State state = item->state();
+        seen << QStringLiteral("%1: %2%3%4")
+                    .arg(item->text(QAccessible::Name), item->text(QAccessible::Description),
+                         state.expandable ? QStringLiteral(", expandable") : QString(),
+                         state.expanded ? QStringLiteral(", expanded") : QString());
+    }
+    // From the root down: every open folder is expanded, the subfolder can be opened.
+    const int depth = fixture.file("inner").count('/') + 1;
+    QCOMPARE(seen.size(), depth + 1);
+    QCOMPARE(seen.first(), QStringLiteral("/: level 1, expandable, expanded"));
+    QCOMPARE(seen.at(depth - 1), QStringLiteral("inner: level %1, expandable, expanded").arg(depth));
+    QCOMPARE(seen.last(), QStringLiteral("leaf: level %1, expandable").arg(depth + 1));
 }
 
 void tst_Picker::leavingChangesNothing_data()
@@ -590,6 +868,22 @@ void tst_Picker::failingFileChangesNothingAndRetryWorks()
     clickFile(picker, QStringLiteral("bad.jpg"));
     QVERIFY(!ui::Forms::loaded<Form7>());
     QVERIFY(near(pictureColor(mixer()), Qt::blue));
+}
+
+void tst_Picker::messageShowsAnAwkwardNameVisibly()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    const QByteArray name("not\na \xE2\x80\xAEgpj.jpg");
+    QVERIFY(fixture.put(name, "plain text"));
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+
+    Form7 &picker = openPicker();
+    clickFile(picker, ui::displayName(name));
+    QMessageBox *box = messageOf(&picker);
+    QVERIFY(box);
+    // One sentence on one line, the name's characters shown, not obeyed.
+    QCOMPARE(box->text(), u"not\u240Aa <U+202E>gpj.jpg is not a JPEG or GIF picture."_qs);
 }
 
 void tst_Picker::rootDirectoryJoinsWithDoubledSeparator()

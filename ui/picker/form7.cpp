@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using ui::PictureLoader;
 using ui::twipsRect;
 
@@ -54,6 +58,22 @@ Form7::Form7() : ui::Form(QStringLiteral("Form7"))
     connect(bildefiler, &ui::FileList::Click, this, &Form7::bildefiler_Click);
     connect(Label2, &ui::Label::Change, this, &Form7::Label2_Change);
     connect(Command2, &QPushButton::clicked, this, &Form7::Command2_Click);
+
+    // Both lists show the working directory from this one reading of it.
+    Dir1->refresh();
+}
+
+Form7::~Form7()
+{
+    // A big directory leaves the heap full of small freed blocks, which the
+    // allocator keeps for later: once the lists are gone, what they took goes
+    // back to the system, so that the program's memory is where it was
+    // before the picker opened.
+    delete bildefiler;
+    delete Dir1;
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 void Form7::Dir1_Change()

@@ -18,6 +18,7 @@ class Form7 : public ui::Form
 
 public:
     Form7();
+    ~Form7() override;
 
     // Controls in declared order.
     ui::FileList *bildefiler;
