@@ -38,6 +38,20 @@ Image *ControlTable::image(const QString &name, QRect rect) const
     return i;
 }
 
+DirList *ControlTable::dirList(const QString &name, QRect rect) const
+{
+    auto *list = new DirList(name, m_parent);
+    list->setGeometry(rect);
+    return list;
+}
+
+FileList *ControlTable::fileList(const QString &name, QRect rect, const QString &pattern) const
+{
+    auto *list = new FileList(name, m_parent, pattern);
+    list->setGeometry(rect);
+    return list;
+}
+
 void ControlTable::stackLight(QWidget *control) const
 {
     // Made last, it lies in front; lowered, it goes behind all made before it.

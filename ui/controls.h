@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/commandbutton.h"
+#include "ui/dirlist.h"
+#include "ui/filelist.h"
 #include "ui/fonts.h"
 #include "ui/hscrollbar.h"
 #include "ui/image.h"
@@ -36,6 +38,9 @@ public:
     HScrollBar *hScrollBar(const QString &name, QRect rect, int max, int largeChange) const;
     QPushButton *commandButton(const QString &name, QRect rect, const QString &caption) const;
     Image *image(const QString &name, QRect rect) const;
+    DirList *dirList(const QString &name, QRect rect) const;
+    // Lists the files that match the pattern ("*.jpg;*.gif").
+    FileList *fileList(const QString &name, QRect rect, const QString &pattern) const;
 
 private:
     // Labels and images: windows of their own stay in front of them.
