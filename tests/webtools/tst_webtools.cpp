@@ -1,3 +1,5 @@
+#include "../support/mixertest.h"
+
 #include "core/colormodel.h"
 #include "core/contrast.h"
 #include "core/colorparse.h"
@@ -17,16 +19,11 @@
 
 namespace {
 
+using mixertest::keyTo;
+using mixertest::showMixer;
+
 const QString dash = QStringLiteral(" \u2014 ");
 const QString systemNote = QStringLiteral("; the title is in the system's text color until a slider moves");
-
-Form1 *showMixer()
-{
-    Form1 &form = ui::Forms::show<Form1>();
-    if (!QTest::qWaitForWindowActive(&form))
-        return nullptr;
-    return &form;
-}
 
 QClipboard *clipboard()
 {
@@ -36,24 +33,6 @@ QClipboard *clipboard()
 core::ColorNumber numberOf(const QColor &c)
 {
     return core::colorNumber(c.red(), c.green(), c.blue());
-}
-
-// Moves a slider the way a user does with the keyboard.
-void keyTo(QScrollBar *bar, int value)
-{
-    bar->setFocus();
-    if (value == 255) {
-        QTest::keyClick(bar, Qt::Key_End);
-        return;
-    }
-    if (value == 0) {
-        QTest::keyClick(bar, Qt::Key_Home);
-        return;
-    }
-    while (bar->value() < value)
-        QTest::keyClick(bar, Qt::Key_Right);
-    while (bar->value() > value)
-        QTest::keyClick(bar, Qt::Key_Left);
 }
 
 // A right-click as the window system delivers it, so that Qt makes the
@@ -194,7 +173,7 @@ void tst_WebTools::cleanup()
 
 void tst_WebTools::nothingToCopyBeforeMixing()
 {
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(clipboard()->text(), QStringLiteral("untouched"));
@@ -243,7 +222,7 @@ void tst_WebTools::copyTheMix()
     QFETCH(QString, web);
     QFETCH(QString, vb);
 
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     // Red moves first, so that black too comes from a real change.
     keyTo(form->farge, 1);
@@ -300,7 +279,7 @@ void tst_WebTools::pasteMovesSlidersInOrder()
     QFETCH(int, blue);
     QFETCH(QString, changes);
 
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     QString order;
     connect(form->farge, &ui::HScrollBar::Change, form, [&] { order += 'r'; });
@@ -339,7 +318,7 @@ void tst_WebTools::pasteGivesWhatSliderMovesGive()
     const QList<QList<int>> mixes{{200, 0, 30}, {200, 90, 30}, {0, 90, 255}, {0, 90, 255}, {7, 7, 7}};
 
     QList<Readouts> pasted;
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     for (const auto &m : mixes) {
         clipboard()->setText(QStringLiteral("rgb(%1,%2,%3)").arg(m[0]).arg(m[1]).arg(m[2]));
@@ -350,7 +329,7 @@ void tst_WebTools::pasteGivesWhatSliderMovesGive()
     const Readouts afterDoubleClick = readouts(*form);
     ui::Forms::unloadAll();
 
-    form = showMixer();
+    form = &showMixer();
     QVERIFY(form);
     for (qsizetype i = 0; i < mixes.size(); ++i) {
         keyTo(form->farge, mixes[i][0]);
@@ -397,7 +376,7 @@ void tst_WebTools::pasteRejects()
     QFETCH(QString, text);
     QFETCH(QString, shown);
 
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     keyTo(form->farge, 40);
     const Readouts before = readouts(*form);
@@ -428,7 +407,7 @@ void tst_WebTools::pasteRejects()
 
 void tst_WebTools::copyPasteRoundTrip()
 {
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     keyTo(form->farge, 18);
     keyTo(form->farge1, 52);
@@ -448,7 +427,7 @@ void tst_WebTools::copyPasteRoundTrip()
 
     // A fresh window takes the code copied from the one before it.
     ui::Forms::unloadAll();
-    form = showMixer();
+    form = &showMixer();
     QVERIFY(form);
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(form->Label10->caption(), QStringLiteral("123456"));
@@ -483,7 +462,7 @@ void tst_WebTools::copyNotations()
         for (QScrollBar *bar : {f->farge, f->farge1, f->farge2})
             keyTo(bar, 1);
     };
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     start(form);
     keyTo(form->farge, red);
@@ -501,7 +480,7 @@ void tst_WebTools::copyNotations()
         QCOMPARE(clipboard()->text(), text);
 
         ui::Forms::unloadAll();
-        form = showMixer();
+        form = &showMixer();
         QVERIFY(form);
         start(form);
         QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
@@ -530,7 +509,7 @@ void tst_WebTools::pasteLeavesAlphaAndGamutAside()
     QFETCH(QString, web);
     QFETCH(QString, shown);
 
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     clipboard()->setText(text);
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
@@ -557,7 +536,7 @@ void tst_WebTools::contextMenuOnSwatchAndCodes_data()
 void tst_WebTools::contextMenuOnSwatchAndCodes()
 {
     QFETCH(QString, control);
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     keyTo(form->farge2, 255);
     auto *w = form->findChild<QWidget *>(control);
@@ -618,7 +597,7 @@ void tst_WebTools::setBackgroundWithoutMouse()
 {
     QFETCH(bool, byKey);
     // What the double-click gives, in a window of its own.
-    Form1 *clicked = showMixer();
+    Form1 *clicked = &showMixer();
     QVERIFY(clicked);
     keyTo(clicked->farge, 200);
     keyTo(clicked->farge2, 30);
@@ -628,7 +607,7 @@ void tst_WebTools::setBackgroundWithoutMouse()
     QVERIFY(!expected.pictureShown);
     ui::Forms::unloadAll();
 
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     keyTo(form->farge, 200);
     keyTo(form->farge2, 30);
@@ -649,7 +628,7 @@ void tst_WebTools::setBackgroundWithoutMouse()
 
 void tst_WebTools::noContextMenuElsewhere()
 {
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     for (QWidget *w : std::initializer_list<QWidget *>{form->Label7, form->Label9, form->Label1, form->client()}) {
         QVERIFY2(!rightClick(w), qPrintable(w->objectName()));
@@ -679,7 +658,7 @@ void tst_WebTools::contrastOnColorBackground()
     QFETCH(QString, text);
     QFETCH(QString, line);
 
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     clipboard()->setText(background);
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
@@ -699,7 +678,7 @@ void tst_WebTools::contrastOnColorBackground()
 // system's button face; the line says so and still gives the ratio.
 void tst_WebTools::contrastOfSystemTextColor()
 {
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     const QPalette palette = QGuiApplication::palette();
     const double ratio = core::contrastRatio(numberOf(palette.color(QPalette::ButtonText)),
@@ -736,7 +715,7 @@ void tst_WebTools::contrastOverHalfBlackHalfWhitePicture()
     QFETCH(QString, text);
     QFETCH(QString, line);
 
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     clipboard()->setText(QStringLiteral("#010101"));
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
@@ -768,7 +747,7 @@ void tst_WebTools::contrastOverHalfBlackHalfWhitePicture()
 // them) gives white text its full contrast.
 void tst_WebTools::contrastCountsOnlyPixelsUnderGlyphs()
 {
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     clipboard()->setText(QStringLiteral("#010101"));
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
@@ -825,7 +804,7 @@ void tst_WebTools::contrastCountsOnlyPixelsUnderGlyphs()
 // shown over it, until the picture is put away.
 void tst_WebTools::descriptionFollowsTheWindowColorAndThePicture()
 {
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     clipboard()->setText(QStringLiteral("#000000"));
     keyTo(form->farge, 1);
