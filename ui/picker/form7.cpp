@@ -72,8 +72,10 @@ void Form7::Dir1_Change()
 {
     // Dir1 has just read the directory it opened: the file list lists its
     // files from that reading, so a big directory is read once, not twice.
-    if (const ui::DirectoryScan *scan = Dir1->scanned())
-        bildefiler->setPath(*scan);
+    // A handler before this one may have opened yet another directory.
+    const ui::DirectoryScan &scan = Dir1->scanned();
+    if (scan.directory == Dir1->path())
+        bildefiler->setPath(scan);
     else
         bildefiler->setPath(Dir1->path());
 }
