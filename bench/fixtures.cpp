@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include "gifwriter.h"
+
 #include <sys/stat.h>
 
 #include <QDir>
@@ -79,169 +81,40 @@ bool writeJpeg(const QString &path, const QImage &image, int quality, bool progr
 
 namespace {
 
-// LZW as GIF uses it: variable code width from 9 to 12 bits, a clear code
-// whenever the table is full, bits packed least significant first.
-class LzwWriter
-{
-public:
-    explicit LzwWriter(std::vector<uchar> &out) : m_out(out) { reset(); }
-
-    void encode(const std::vector<uchar> &pixels)
-    {
-        put(clearCode);
-        if (pixels.empty()) {
-            put(endCode);
-            flush();
-            return;
-        }
-        int prefix = pixels[0];
-        for (size_t i = 1; i < pixels.size(); ++i) {
-            const int c = pixels[i];
-            const int found = lookup(prefix, c);
-            if (found >= 0) {
-                prefix = found;
-                continue;
-            }
-            put(prefix);
-            if (m_next < 4096) {
-                insert(prefix, c, m_next++);
-                // The decoder widens one code later than the encoder adds it.
-                if (m_next > (1 << m_width) && m_width < 12)
-                    ++m_width;
-            } else {
-                put(clearCode);
-                reset();
-            }
-            prefix = c;
-        }
-        put(prefix);
-        put(endCode);
-        flush();
-    }
-
-private:
-    static constexpr int clearCode = 256;
-    static constexpr int endCode = 257;
-    static constexpr int hashSize = 8191; // prime, twice the table
-
-    void reset()
-    {
-        m_keys.assign(hashSize, -1);
-        m_codes.assign(hashSize, 0);
-        m_next = 258;
-        m_width = 9;
-    }
-
-    int slot(int prefix, int c) const { return int((unsigned(prefix) << 8 ^ unsigned(c) * 40503u) % hashSize); }
-
-    int lookup(int prefix, int c) const
-    {
-        const int key = prefix << 8 | c;
-        for (int s = slot(prefix, c);; s = (s + 1) % hashSize) {
-            if (m_keys[s] == key)
-                return m_codes[s];
-            if (m_keys[s] < 0)
-                return -1;
-        }
-    }
-
-    void insert(int prefix, int c, int code)
-    {
-        int s = slot(prefix, c);
-        while (m_keys[s] >= 0)
-            s = (s + 1) % hashSize;
-        m_keys[s] = prefix << 8 | c;
-        m_codes[s] = code;
-    }
-
-    void put(int code)
-    {
-        m_bits |= quint32(code) << m_count;
-        m_count += m_width;
-        while (m_count >= 8) {
-            m_out.push_back(uchar(m_bits & 0xff));
-            m_bits >>= 8;
-            m_count -= 8;
-        }
-    }
-
-    void flush()
-    {
-        if (m_count > 0)
-            m_out.push_back(uchar(m_bits & 0xff));
-        m_bits = 0;
-        m_count = 0;
-    }
-
-    std::vector<uchar> &m_out;
-    std::vector<int> m_keys;
-    std::vector<int> m_codes;
-    int m_next = 258;
-    int m_width = 9;
-    quint32 m_bits = 0;
-    int m_count = 0;
-};
-
-void put16(std::vector<uchar> &out, int v)
-{
-    out.push_back(uchar(v & 0xff));
-    out.push_back(uchar(v >> 8 & 0xff));
-}
-
-} // namespace
-
-namespace {
-
 // The palette is a 6 x 7 x 6 color cube (252 entries) and four grays.
 uchar cubeIndex(int r, int g, int b)
 {
     return uchar((r + 25) / 51 * 42 + (g * 6 + 127) / 255 * 6 + (b + 25) / 51);
 }
 
-bool writeGifIndices(const QString &path, int w, int h, const std::vector<uchar> &pixels)
+const std::vector<QRgb> &cubePalette()
+{
+    static const std::vector<QRgb> palette = [] {
+        std::vector<QRgb> colors;
+        for (int i = 0; i < 252; ++i)
+            colors.push_back(qRgb(i / 42 * 51, i / 6 % 7 * 255 / 6, i % 6 * 51));
+        for (int i = 252; i < 256; ++i) {
+            const int g = (i - 252) * 64 + 32;
+            colors.push_back(qRgb(g, g, g));
+        }
+        return colors;
+    }();
+    return palette;
+}
+
+bool writeGifIndices(const QString &path, int w, int h, std::vector<uchar> pixels)
 {
     if (w <= 0 || h <= 0 || w > 65535 || h > 65535)
         return false;
-    std::vector<uchar> out;
-    const char magic[] = "GIF89a";
-    out.insert(out.end(), magic, magic + 6);
-    put16(out, w);
-    put16(out, h);
-    out.push_back(0xF7); // global color table of 256 entries, 8 bits per primary
-    out.push_back(0);
-    out.push_back(0);
-    for (int i = 0; i < 256; ++i) {
-        if (i < 252) {
-            out.push_back(uchar(i / 42 * 51));
-            out.push_back(uchar(i / 6 % 7 * 255 / 6));
-            out.push_back(uchar(i % 6 * 51));
-        } else {
-            const uchar g = uchar((i - 252) * 64 + 32);
-            out.insert(out.end(), {g, g, g});
-        }
-    }
-    out.push_back(0x2C); // image descriptor
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, w);
-    put16(out, h);
-    out.push_back(0);
-    out.push_back(8); // minimum code size
-
-    std::vector<uchar> codes;
-    LzwWriter(codes).encode(pixels);
-    for (size_t i = 0; i < codes.size(); i += 255) {
-        const size_t n = std::min<size_t>(255, codes.size() - i);
-        out.push_back(uchar(n));
-        out.insert(out.end(), codes.begin() + long(i), codes.begin() + long(i + n));
-    }
-    out.push_back(0); // end of the image data
-    out.push_back(0x3B);
+    gifwriter::Frame frame;
+    frame.rect = QRect(0, 0, w, h);
+    frame.indices = std::move(pixels);
+    const QByteArray out = gifwriter::gif("89a", {w, h}, cubePalette(), {frame});
 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    return file.write(reinterpret_cast<const char *>(out.data()), qint64(out.size())) == qint64(out.size());
+    return file.write(out) == out.size();
 }
 
 } // namespace
@@ -258,7 +131,7 @@ bool writeGif(const QString &path, const QImage &image)
         for (int x = 0; x < w; ++x)
             pixels.push_back(cubeIndex(qRed(line[x]), qGreen(line[x]), qBlue(line[x])));
     }
-    return writeGifIndices(path, w, h, pixels);
+    return writeGifIndices(path, w, h, std::move(pixels));
 }
 
 bool writeBandsGif(const QString &path, int width, int height)
@@ -269,7 +142,7 @@ bool writeBandsGif(const QString &path, int width, int height)
         for (int x = 0; x < width; ++x)
             pixels.push_back(cubeIndex(255 * x / width, 255 * y / height, (x + y) / 97 % 2 * 255));
     }
-    return writeGifIndices(path, width, height, pixels);
+    return writeGifIndices(path, width, height, std::move(pixels));
 }
 
 bool makeDirectory(const QString &path, int entries, int pictures)

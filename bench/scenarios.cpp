@@ -9,6 +9,7 @@
 #include "core/colorspace.h"
 #include "core/csscolor.h"
 #include "ui/forms.h"
+#include "ui/hscrollbar.h"
 #include "ui/mixer/eyedropper.h"
 #include "ui/mixer/form1.h"
 #include "ui/picker/form7.h"
@@ -20,6 +21,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -256,6 +259,43 @@ void stockSliderUpdate(benchmark::State &state, Background background)
         stockStepAndPaint(*stock, up);
         up = !up;
     }
+}
+
+// One of the mixer's sliders alone in a window of its size: the program's own
+// classic scroll bar, or Qt's scroll bar in Qt's "Windows" style, which draws
+// the same classic look. One arrow step, painted and flushed, each time.
+enum class Bar { Ours, WindowsStyle };
+
+void scrollBarStep(benchmark::State &state, Bar kind)
+{
+    QWidget window;
+    std::unique_ptr<QStyle> windowsStyle;
+    QScrollBar *bar = nullptr;
+    if (kind == Bar::Ours) {
+        bar = new ui::HScrollBar(QStringLiteral("farge"), &window, 255, 10);
+    } else {
+        windowsStyle.reset(QStyleFactory::create(QStringLiteral("Windows")));
+        if (!windowsStyle)
+            fail("Qt has no Windows style");
+        bar = new QScrollBar(Qt::Horizontal, &window);
+        bar->setStyle(windowsStyle.get());
+        bar->setRange(0, 255);
+        bar->setPageStep(10);
+    }
+    const QSize size(193, 17); // twipsRect(120, 960, 2895, 255)
+    bar->setGeometry(QRect(QPoint(), size));
+    window.resize(size);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        fail("the scroll bar's window was not exposed");
+    QCoreApplication::processEvents();
+    bool up = true;
+    for (auto _ : state) {
+        bar->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+        QCoreApplication::processEvents();
+        up = !up;
+    }
+    delete bar;
 }
 
 // Memory around one measured step: the heap is trimmed first, then the peak of
@@ -727,6 +767,11 @@ bool registerScenarios(bool shortRun)
             ->Repetitions(sliderReps)->MinTime(sliderTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
     }
 
+    benchmark::RegisterBenchmark("scroll bar/ours", scrollBarStep, Bar::Ours)
+        ->Repetitions(sliderReps)->MinTime(sliderTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("scroll bar/Windows style", scrollBarStep, Bar::WindowsStyle)
+        ->Repetitions(sliderReps)->MinTime(sliderTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
     // Whole steps of a tenth of a second and more: one at a time, several times over.
     const int reps = shortRun ? 3 : 7;
     for (const QString &file : {photoName, progressiveName, gifName}) {
@@ -829,6 +874,12 @@ bool printTable(const Samples &samples)
         printRow({std::string("Slider step + repaint, ") + shown[i], withCpu(t, ours),
                   "stock-Qt window " + withCpu(ts, stock), t / ts, "<= 0.5 x", t <= 0.5 * ts});
     }
+    const double bar = need(medianOf(samples, "scroll bar/ours"), "scroll bar/ours");
+    const double windowsBar = need(medianOf(samples, "scroll bar/Windows style"), "scroll bar/Windows style");
+    if (bar >= 0 && windowsBar > 0)
+        printRow({"Scroll bar alone, arrow step + repaint", withCpu(bar, "scroll bar/ours"),
+                  "Qt's Windows style " + withCpu(windowsBar, "scroll bar/Windows style"), bar / windowsBar,
+                  "<= 1 x", bar <= windowsBar});
     const double c = medianOf(samples, "slider/picture background");
     if (startUp > 0 && c >= 0)
         printRow({"Slider step + repaint, 6000 x 4000 JPEG against start-up background", us(c),

@@ -144,18 +144,10 @@ void DirList::readOn()
         }
         return;
     }
-    const DirectoryScan scan = m_reading->take();
+    m_scan = m_reading->take();
     m_reading.reset();
-    fill(scan);
-    const DirectoryScan *outer = std::exchange(m_opening, &scan);
+    fill(m_scan);
     emit Change();
-    m_opening = outer;
-}
-
-const DirectoryScan *DirList::scanned() const
-{
-    // A handler that opened yet another directory leaves the outer reading stale.
-    return m_opening && m_opening->directory == m_path ? m_opening : nullptr;
 }
 
 void DirList::open(QTreeWidgetItem *item)

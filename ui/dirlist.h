@@ -48,10 +48,10 @@ public:
     // The path an entry of the list opens.
     static QByteArray pathOf(const QTreeWidgetItem *item);
 
-    // While Change runs: the reading of the directory just opened, so that a
-    // file list can show its files without reading it a second time.
-    // Nothing outside that, so no reading outlives the opening it was made for.
-    const DirectoryScan *scanned() const;
+    // The last reading of the open directory, so that a file list can show
+    // its files without reading it a second time; empty until Change is first
+    // emitted.
+    const DirectoryScan &scanned() const { return m_scan; }
 
     // Besides the rows, sideways: the entry is shown from its icon on, so
     // that a name deep down is read in full and not cut off by its indentation.
@@ -75,7 +75,7 @@ private:
     QByteArray m_path;
     // How many open directories stand above the subdirectories: "/" is one.
     int m_openDepth = 0;
-    const DirectoryScan *m_opening = nullptr;
+    DirectoryScan m_scan;
     std::unique_ptr<DirectoryReader> m_reading;
     bool m_readOnQueued = false;
 };

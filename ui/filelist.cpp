@@ -15,11 +15,6 @@ namespace {
 
 constexpr int nameRole = Qt::UserRole;
 
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Whether the rest of a wildcard after its leading "*" can be matched on the
 // bytes: plain ASCII that holds no wildcard characters, and no letter that
 // has a case partner outside ASCII (the Kelvin sign is a capital k, the long s
@@ -52,16 +47,10 @@ bool NamePattern::matches(QByteArrayView name) const
         return m_expression.match(shownName(name).shown).hasMatch();
     // ASCII bytes are never part of a longer UTF-8 sequence, so the name's
     // last bytes match exactly when its last characters do.
+    // The suffix is ASCII, so folding Latin-1 case as qstrnicmp does leaves
+    // every other byte unequal to it.
     const qsizetype n = m_suffix.size();
-    if (name.size() < n)
-        return false;
-    // From the end, where names differ most: ".txt" fails ".jpg" at once.
-    const char *tail = name.data() + (name.size() - n);
-    for (qsizetype i = n; i-- > 0;) {
-        if (asciiLower(tail[i]) != m_suffix[i])
-            return false;
-    }
-    return true;
+    return name.size() >= n && qstrnicmp(name.data() + (name.size() - n), n, m_suffix.constData(), n) == 0;
 }
 
 FileList::FileList(const QString &name, QWidget *parent, const QString &pattern) : QListWidget(parent)

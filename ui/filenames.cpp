@@ -153,21 +153,6 @@ void appendKey(std::string &keys, QByteArrayView name)
     }
 }
 
-// Where one name's key lies in the shared buffer of keys: every comparison of
-// the sort is then one memcmp, and no key needs an allocation of its own.
-struct KeySpan {
-    std::size_t offset;
-    std::size_t length;
-};
-
-int compareKeys(const std::string &keys, KeySpan a, KeySpan b)
-{
-    const int byReading = std::memcmp(keys.data() + a.offset, keys.data() + b.offset, std::min(a.length, b.length));
-    if (byReading != 0)
-        return byReading;
-    return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
-}
-
 } // namespace
 
 ShownName shownName(QByteArrayView name)
@@ -178,17 +163,6 @@ ShownName shownName(QByteArrayView name)
     QString shown = visibleText(decoded(name));
     const bool plain = shown.toUtf8() == name;
     return {std::move(shown), plain};
-}
-
-bool nameLess(const QByteArray &a, const QByteArray &b)
-{
-    std::string keys;
-    appendKey(keys, a);
-    const KeySpan keyA{0, keys.size()};
-    appendKey(keys, b);
-    const KeySpan keyB{keyA.length, keys.size() - keyA.length};
-    const int byReading = compareKeys(keys, keyA, keyB);
-    return byReading != 0 ? byReading < 0 : a < b;
 }
 
 std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names)

@@ -23,10 +23,6 @@ QString displayName(const QByteArray &name);
 // The same for text already decoded.
 QString visibleText(const QString &text);
 
-// Orders names by how they read, without regard to letter case; names that
-// read alike are ordered by their bytes.
-bool nameLess(const QByteArray &a, const QByteArray &b);
-
 // The name as the user reads it, and whether that text converts back to the
 // very name, as any valid UTF-8 does.
 struct ShownName {
@@ -35,7 +31,9 @@ struct ShownName {
 };
 ShownName shownName(QByteArrayView name);
 
-// The order in which names are listed: indexes into names, by nameLess.
+// The order in which names are listed: indexes into names. Names are ordered
+// by how they read, without regard to letter case; names that read alike are
+// ordered by their bytes.
 std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names);
 
 // One reading of a directory, the visible entries sorted by kind: what the

@@ -61,6 +61,7 @@ void Form::setBackColor(HeldColor color)
     QPalette p = palette();
     p.setColor(QPalette::Window, color.shown());
     setPalette(p);
+    emit backColorChanged();
 }
 
 void Form::unload()

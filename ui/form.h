@@ -24,6 +24,7 @@ public:
     Kind kind() const { return m_kind; }
 
     HeldColor backColor() const { return m_backColor; }
+    // Emits backColorChanged when the color is a different one.
     void setBackColor(HeldColor color);
 
     // Visible = false: hides the window and keeps every value.
@@ -37,6 +38,9 @@ public:
     // this one closes.
     Form *openedFrom() const { return m_openedFrom; }
     void setOpenedFrom(Form *opener) { m_openedFrom = opener; }
+
+signals:
+    void backColorChanged();
 
 protected:
     explicit Form(const QString &name, Kind kind = Kind::Secondary);

@@ -23,6 +23,15 @@ void Image::setPicture(const QImage &picture)
     // With a picture every pixel is covered, so Qt need not paint what lies beneath.
     setAttribute(Qt::WA_OpaquePaintEvent, hasPicture());
     update();
+    emit pictureChanged();
+}
+
+void Image::setVisible(bool visible)
+{
+    const bool wasHidden = isHidden();
+    QWidget::setVisible(visible);
+    if (isHidden() != wasHidden)
+        emit shownChanged();
 }
 
 QSize Image::devicePixelSize() const

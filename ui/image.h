@@ -17,11 +17,19 @@ public:
     Image(const QString &name, QWidget *parent);
 
     const QPixmap &picture() const { return m_picture; }
+    // Emits pictureChanged.
     void setPicture(const QImage &picture);
     bool hasPicture() const { return !m_picture.isNull(); }
 
     // The size a picture should be decoded to, in device pixels.
     QSize devicePixelSize() const;
+
+    // Emits shownChanged when the control is shown or hidden within its window.
+    void setVisible(bool visible) override;
+
+signals:
+    void pictureChanged();
+    void shownChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

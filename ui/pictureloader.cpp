@@ -1,9 +1,9 @@
 #include "ui/pictureloader.h"
 
+#include <QFile>
 #include <QTransform>
 
 #include <array>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +29,12 @@ class Stream
 {
 public:
     explicit Stream(const QByteArray &bytes) : m_memory(&bytes) {}
-    explicit Stream(int fd) : m_fd(fd) {}
+    explicit Stream(int fd)
+    {
+        // Unbuffered: each read goes to the descriptor, and QFile reads on
+        // until the chunk is full or the file ends.
+        m_file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+    }
 
     // Reads the first chunk without handing it on, so that the format can be
     // told from it; false when there is nothing at all.
@@ -74,18 +79,12 @@ private:
             if (!m_buffer)
                 m_buffer = std::make_unique<unsigned char[]>(chunkBytes);
             // Whole chunks but at the end, so that the first holds any signature.
-            while (m_chunkSize < chunkBytes) {
-                const ssize_t got = ::read(m_fd, m_buffer.get() + m_chunkSize, size_t(chunkBytes - m_chunkSize));
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got < 0) {
-                    m_failed = true;
-                    return false;
-                }
-                if (got == 0)
-                    break;
-                m_chunkSize += got;
+            const qint64 got = m_file.read(reinterpret_cast<char *>(m_buffer.get()), chunkBytes);
+            if (got < 0) {
+                m_failed = true;
+                return false;
             }
+            m_chunkSize = got;
             m_chunk = m_buffer.get();
         }
         m_total += m_chunkSize;
@@ -103,7 +102,7 @@ private:
 
     const QByteArray *m_memory = nullptr;
     bool m_memoryDone = false;
-    int m_fd = -1;
+    QFile m_file;
     std::unique_ptr<unsigned char[]> m_buffer;
     const unsigned char *m_chunk = nullptr;
     qsizetype m_chunkSize = 0;

@@ -3,7 +3,7 @@
 // mix that the title and the swatch show against it. Driven by real key and
 // mouse events, so the picture is what a user sees.
 
-#include "../mixer/mixertest.h"
+#include "../support/mixertest.h"
 
 #include <QApplication>
 

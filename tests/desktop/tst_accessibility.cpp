@@ -5,7 +5,7 @@
 // reach a reader over AT-SPI, and says when it changes; a pasted color is
 // announced once.
 
-#include "../mixer/mixertest.h"
+#include "../support/mixertest.h"
 
 #include "ui/accessible.h"
 #include "ui/label.h"

@@ -3,7 +3,7 @@
 // at the device's pixels, text, arrows and the background picture at device
 // resolution, not enlarged from one logical pixel.
 
-#include "../mixer/mixertest.h"
+#include "../support/mixertest.h"
 #include "../support/captionpixels.h"
 
 #include "ui/picker/form7.h"

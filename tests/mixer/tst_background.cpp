@@ -1,4 +1,4 @@
-#include "mixertest.h"
+#include "../support/mixertest.h"
 
 #include "ui/pages/form2.h"
 #include "ui/twips.h"

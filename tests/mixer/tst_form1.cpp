@@ -1,4 +1,4 @@
-#include "mixertest.h"
+#include "../support/mixertest.h"
 
 #include "ui/pages/form2.h"
 #include "ui/pages/form3.h"
@@ -272,14 +272,19 @@ void tst_Form1::eachChangeSetsTheHexCodesOnce()
 {
     Form1 &form = showMixer();
     QSignalSpy bgr(form.Label8, &ui::Label::Change);
+    QStringList bgrSeen;
     QStringList webSeen;
     // The web hex code is made inside the BGR code's change, so it already matches it then.
-    connect(form.Label8, &ui::Label::Change, this,
-            [&] { webSeen << QString::fromStdString(core::bytt(form.Label8->caption().toStdString())); });
+    connect(form.Label8, &ui::Label::Change, this, [&] {
+        bgrSeen << form.Label8->caption();
+        webSeen << form.Label10->caption();
+    });
     trackClick(form.farge1);
     trackClick(form.farge2);
     arrowClick(form.farge);
     QCOMPARE(bgr.count(), 3);
+    for (qsizetype i = 0; i < bgrSeen.size(); ++i)
+        QCOMPARE(webSeen[i], QString::fromStdString(core::bytt(bgrSeen[i].toStdString())));
     QCOMPARE(webSeen.last(), form.Label10->caption());
     QCOMPARE(form.Label10->caption(), QStringLiteral("010A0A"));
     form.farge->setValue(1); // no change of value, nothing runs

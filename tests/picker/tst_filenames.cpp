@@ -11,6 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Whether the list puts a before b: the order of the two alone.
+bool nameLess(const QByteArray &a, const QByteArray &b)
+{
+    const std::vector<QByteArrayView> pair{a, b};
+    return a != b && ui::nameOrder(pair).front() == 0;
+}
+
 class tst_FileNames : public QObject
 {
     Q_OBJECT
@@ -95,11 +102,11 @@ void tst_FileNames::layoutCharactersShowVisibly()
 
 void tst_FileNames::namesSortAsTheyRead()
 {
-    QVERIFY(ui::nameLess("apple.jpg", "Banana.jpg"));
-    QVERIFY(ui::nameLess("Apple.jpg", "banana.jpg"));
-    QVERIFY(!ui::nameLess("banana.jpg", "Apple.jpg"));
+    QVERIFY(nameLess("apple.jpg", "Banana.jpg"));
+    QVERIFY(nameLess("Apple.jpg", "banana.jpg"));
+    QVERIFY(!nameLess("banana.jpg", "Apple.jpg"));
     // Names that read alike still have an order, so the list is stable.
-    QVERIFY(ui::nameLess("A.jpg", "a.jpg") != ui::nameLess("a.jpg", "A.jpg"));
+    QVERIFY(nameLess("A.jpg", "a.jpg") != nameLess("a.jpg", "A.jpg"));
 }
 
 void tst_FileNames::sortedNamesKeepTheirBytes()
@@ -124,7 +131,7 @@ void tst_FileNames::sortedNamesKeepTheirBytes()
                                  u"\u00C4rger.jpg"_qs}));
     // The sort and the pairwise order are one and the same.
     std::vector<QByteArray> byLess = names;
-    std::sort(byLess.begin(), byLess.end(), ui::nameLess);
+    std::sort(byLess.begin(), byLess.end(), nameLess);
     QCOMPARE(sorted, byLess);
 }
 

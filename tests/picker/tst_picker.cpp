@@ -1,3 +1,5 @@
+#include "../support/nearcolor.h"
+
 #include "testpictures.h"
 
 #include "ui/filenames.h"
@@ -23,6 +25,8 @@
 namespace tp = testpictures;
 
 namespace {
+
+using testsupport::near;
 
 // A directory of files made for one test, named by their bytes.
 class Fixture
@@ -81,11 +85,6 @@ QColor pictureColor(Form1 &mixer)
 {
     const QImage picture = mixer.Image1->picture().toImage();
     return picture.pixelColor(picture.width() / 2, picture.height() / 2);
-}
-
-bool near(QColor a, QColor b)
-{
-    return qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 && qAbs(a.blue() - b.blue()) < 24;
 }
 
 QStringList shownNames(const Form7 &picker)

@@ -1,3 +1,5 @@
+#include "../support/nearcolor.h"
+
 #include "hostilefiles.h"
 #include "testpictures.h"
 
@@ -23,13 +25,10 @@ Q_DECLARE_METATYPE(Outcome)
 
 namespace {
 
+using testsupport::near;
+
 // The mixer's background picture at 96 dpi.
 const QSize target(449, 273);
-
-bool near(QColor a, QColor b)
-{
-    return qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 && qAbs(a.blue() - b.blue()) < 24;
-}
 
 QByteArray cut(const QByteArray &bytes, double fraction)
 {

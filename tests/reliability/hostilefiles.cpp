@@ -1,5 +1,7 @@
 #include "hostilefiles.h"
 
+#include "gifwriter.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
@@ -224,129 +226,14 @@ QByteArray exifOrientation(int orientation)
     return QByteArray("Exif\0\0", 6) + tiff;
 }
 
-// ---- A small GIF writer -----------------------------------------------------
+// ---- GIFs ---------------------------------------------------------------
 
-// GIF's variable-length LZW, codes packed from the least significant bit.
-QByteArray lzw(const std::vector<unsigned char> &indices, int minCodeSize)
-{
-    const int clear = 1 << minCodeSize;
-    const int end = clear + 1;
-    QByteArray out;
-    unsigned acc = 0;
-    int bits = 0;
-    int width = minCodeSize + 1;
-    auto putCode = [&](int code) {
-        acc |= unsigned(code) << bits;
-        bits += width;
-        while (bits >= 8) {
-            out.append(char(acc & 0xFF));
-            acc >>= 8;
-            bits -= 8;
-        }
-    };
-    std::map<std::pair<int, int>, int> table;
-    int next = end + 1;
-    putCode(clear);
-    int prefix = -1;
-    for (unsigned char index : indices) {
-        if (prefix < 0) {
-            prefix = index;
-            continue;
-        }
-        const auto found = table.find({prefix, index});
-        if (found != table.end()) {
-            prefix = found->second;
-            continue;
-        }
-        putCode(prefix);
-        table[{prefix, index}] = next++;
-        // The decoder adds its entry one code later, so it widens its codes
-        // once the entry before this one no longer fits.
-        if (next - 1 == (1 << width) && width < 12)
-            ++width;
-        if (next == 4096) {
-            putCode(clear);
-            table.clear();
-            next = end + 1;
-            width = minCodeSize + 1;
-        }
-        prefix = index;
-    }
-    if (prefix >= 0)
-        putCode(prefix);
-    putCode(end);
-    if (bits > 0)
-        out.append(char(acc & 0xFF));
-    return out;
-}
-
-QByteArray subBlocks(const QByteArray &data)
-{
-    QByteArray out;
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray part = data.mid(at, 255);
-        out.append(char(part.size()));
-        out.append(part);
-    }
-    out.append('\0');
-    return out;
-}
+using GifFrame = gifwriter::Frame;
+using gifwriter::gif;
 
 QByteArray le16(int v)
 {
     return bytes({v & 0xFF, (v >> 8) & 0xFF});
-}
-
-struct GifFrame
-{
-    QRect rect;
-    std::vector<unsigned char> indices; // rect's pixels, row by row
-    int delay = 0;                      // hundredths of a second
-    int transparent = -1;
-    bool interlaced = false;
-};
-
-QByteArray gif(const char *version, QSize screen, const std::vector<QRgb> &palette, const std::vector<GifFrame> &frames,
-               bool loop)
-{
-    int depth = 1;
-    while ((1 << depth) < int(palette.size()))
-        ++depth;
-    QByteArray out = QByteArray("GIF") + version;
-    out += le16(screen.width()) + le16(screen.height());
-    out += bytes({0x80 | ((depth - 1) << 4) | (depth - 1), 0, 0});
-    for (int i = 0; i < (1 << depth); ++i) {
-        const QRgb c = i < int(palette.size()) ? palette[size_t(i)] : 0;
-        out += bytes({qRed(c), qGreen(c), qBlue(c)});
-    }
-    if (loop)
-        out += bytes({0x21, 0xFF, 11}) + QByteArray("NETSCAPE2.0") + bytes({3, 1, 0, 0, 0});
-    for (const GifFrame &f : frames) {
-        if (qstrcmp(version, "89a") == 0 && (f.delay || f.transparent >= 0))
-            out += bytes({0x21, 0xF9, 4, (f.transparent >= 0 ? 1 : 0) | (frames.size() > 1 ? 0x08 : 0)}) +
-                   le16(f.delay) + bytes({qMax(0, f.transparent), 0});
-        out += bytes({0x2C}) + le16(f.rect.x()) + le16(f.rect.y()) + le16(f.rect.width()) + le16(f.rect.height());
-        out += bytes({f.interlaced ? 0x40 : 0});
-        std::vector<unsigned char> rows;
-        const int w = f.rect.width();
-        auto row = [&](int y) {
-            rows.insert(rows.end(), f.indices.begin() + y * w, f.indices.begin() + (y + 1) * w);
-        };
-        if (f.interlaced) {
-            const int starts[] = {0, 4, 2, 1};
-            const int steps[] = {8, 8, 4, 2};
-            for (int pass = 0; pass < 4; ++pass)
-                for (int y = starts[pass]; y < f.rect.height(); y += steps[pass])
-                    row(y);
-        } else {
-            rows = f.indices;
-        }
-        const int minCodeSize = qMax(2, depth);
-        out += bytes({minCodeSize});
-        out += subBlocks(lzw(rows, minCodeSize));
-    }
-    out += bytes({0x3B});
-    return out;
 }
 
 const std::vector<QRgb> gifPalette = {qRgb(0, 0, 0),     qRgb(255, 255, 255), qRgb(220, 30, 30), qRgb(30, 160, 60),

@@ -2,7 +2,7 @@
 // menu bar keeps the system's menu colors whatever the window's background,
 // and every menu and message box writes in the windows' dialog face.
 
-#include "../mixer/mixertest.h"
+#include "../support/mixertest.h"
 
 #include "ui/picker/form7.h"
 

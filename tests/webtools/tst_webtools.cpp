@@ -1,3 +1,5 @@
+#include "../support/mixertest.h"
+
 #include "core/colormodel.h"
 #include "core/contrast.h"
 #include "core/colorparse.h"
@@ -17,16 +19,11 @@
 
 namespace {
 
+using mixertest::keyTo;
+using mixertest::showMixer;
+
 const QString dash = QStringLiteral(" \u2014 ");
 const QString systemNote = QStringLiteral("; the title is in the system's text color until a slider moves");
-
-Form1 *showMixer()
-{
-    Form1 &form = ui::Forms::show<Form1>();
-    if (!QTest::qWaitForWindowActive(&form))
-        return nullptr;
-    return &form;
-}
 
 QClipboard *clipboard()
 {
@@ -36,24 +33,6 @@ QClipboard *clipboard()
 core::ColorNumber numberOf(const QColor &c)
 {
     return core::colorNumber(c.red(), c.green(), c.blue());
-}
-
-// Moves a slider the way a user does with the keyboard.
-void keyTo(QScrollBar *bar, int value)
-{
-    bar->setFocus();
-    if (value == 255) {
-        QTest::keyClick(bar, Qt::Key_End);
-        return;
-    }
-    if (value == 0) {
-        QTest::keyClick(bar, Qt::Key_Home);
-        return;
-    }
-    while (bar->value() < value)
-        QTest::keyClick(bar, Qt::Key_Right);
-    while (bar->value() > value)
-        QTest::keyClick(bar, Qt::Key_Left);
 }
 
 // A right-click as the window system delivers it, so that Qt makes the
@@ -176,6 +155,7 @@ private slots:
     void contrastOverHalfBlackHalfWhitePicture_data();
     void contrastOverHalfBlackHalfWhitePicture();
     void contrastCountsOnlyPixelsUnderGlyphs();
+    void descriptionFollowsTheWindowColorAndThePicture();
 };
 
 void tst_WebTools::init()
@@ -193,7 +173,7 @@ void tst_WebTools::cleanup()
 
 void tst_WebTools::nothingToCopyBeforeMixing()
 {
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(clipboard()->text(), QStringLiteral("untouched"));
@@ -242,7 +222,7 @@ void tst_WebTools::copyTheMix()
     QFETCH(QString, web);
     QFETCH(QString, vb);
 
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     // Red moves first, so that black too comes from a real change.
     keyTo(form->farge, 1);
@@ -299,7 +279,7 @@ void tst_WebTools::pasteMovesSlidersInOrder()
     QFETCH(int, blue);
     QFETCH(QString, changes);
 
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     QString order;
     connect(form->farge, &ui::HScrollBar::Change, form, [&] { order += 'r'; });
@@ -338,7 +318,7 @@ void tst_WebTools::pasteGivesWhatSliderMovesGive()
     const QList<QList<int>> mixes{{200, 0, 30}, {200, 90, 30}, {0, 90, 255}, {0, 90, 255}, {7, 7, 7}};
 
     QList<Readouts> pasted;
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     for (const auto &m : mixes) {
         clipboard()->setText(QStringLiteral("rgb(%1,%2,%3)").arg(m[0]).arg(m[1]).arg(m[2]));
@@ -349,7 +329,7 @@ void tst_WebTools::pasteGivesWhatSliderMovesGive()
     const Readouts afterDoubleClick = readouts(*form);
     ui::Forms::unloadAll();
 
-    form = showMixer();
+    form = &showMixer();
     QVERIFY(form);
     for (qsizetype i = 0; i < mixes.size(); ++i) {
         keyTo(form->farge, mixes[i][0]);
@@ -396,7 +376,7 @@ void tst_WebTools::pasteRejects()
     QFETCH(QString, text);
     QFETCH(QString, shown);
 
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     keyTo(form->farge, 40);
     const Readouts before = readouts(*form);
@@ -427,7 +407,7 @@ void tst_WebTools::pasteRejects()
 
 void tst_WebTools::copyPasteRoundTrip()
 {
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     keyTo(form->farge, 18);
     keyTo(form->farge1, 52);
@@ -447,7 +427,7 @@ void tst_WebTools::copyPasteRoundTrip()
 
     // A fresh window takes the code copied from the one before it.
     ui::Forms::unloadAll();
-    form = showMixer();
+    form = &showMixer();
     QVERIFY(form);
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(form->Label10->caption(), QStringLiteral("123456"));
@@ -482,7 +462,7 @@ void tst_WebTools::copyNotations()
         for (QScrollBar *bar : {f->farge, f->farge1, f->farge2})
             keyTo(bar, 1);
     };
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     start(form);
     keyTo(form->farge, red);
@@ -500,7 +480,7 @@ void tst_WebTools::copyNotations()
         QCOMPARE(clipboard()->text(), text);
 
         ui::Forms::unloadAll();
-        form = showMixer();
+        form = &showMixer();
         QVERIFY(form);
         start(form);
         QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
@@ -529,7 +509,7 @@ void tst_WebTools::pasteLeavesAlphaAndGamutAside()
     QFETCH(QString, web);
     QFETCH(QString, shown);
 
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     clipboard()->setText(text);
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
@@ -556,7 +536,7 @@ void tst_WebTools::contextMenuOnSwatchAndCodes_data()
 void tst_WebTools::contextMenuOnSwatchAndCodes()
 {
     QFETCH(QString, control);
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     keyTo(form->farge2, 255);
     auto *w = form->findChild<QWidget *>(control);
@@ -617,7 +597,7 @@ void tst_WebTools::setBackgroundWithoutMouse()
 {
     QFETCH(bool, byKey);
     // What the double-click gives, in a window of its own.
-    Form1 *clicked = showMixer();
+    Form1 *clicked = &showMixer();
     QVERIFY(clicked);
     keyTo(clicked->farge, 200);
     keyTo(clicked->farge2, 30);
@@ -627,7 +607,7 @@ void tst_WebTools::setBackgroundWithoutMouse()
     QVERIFY(!expected.pictureShown);
     ui::Forms::unloadAll();
 
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     keyTo(form->farge, 200);
     keyTo(form->farge2, 30);
@@ -648,7 +628,7 @@ void tst_WebTools::setBackgroundWithoutMouse()
 
 void tst_WebTools::noContextMenuElsewhere()
 {
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     for (QWidget *w : std::initializer_list<QWidget *>{form->Label7, form->Label9, form->Label1, form->client()}) {
         QVERIFY2(!rightClick(w), qPrintable(w->objectName()));
@@ -678,7 +658,7 @@ void tst_WebTools::contrastOnColorBackground()
     QFETCH(QString, text);
     QFETCH(QString, line);
 
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     clipboard()->setText(background);
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
@@ -698,7 +678,7 @@ void tst_WebTools::contrastOnColorBackground()
 // system's button face; the line says so and still gives the ratio.
 void tst_WebTools::contrastOfSystemTextColor()
 {
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     const QPalette palette = QGuiApplication::palette();
     const double ratio = core::contrastRatio(numberOf(palette.color(QPalette::ButtonText)),
@@ -735,7 +715,7 @@ void tst_WebTools::contrastOverHalfBlackHalfWhitePicture()
     QFETCH(QString, text);
     QFETCH(QString, line);
 
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     clipboard()->setText(QStringLiteral("#010101"));
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
@@ -767,7 +747,7 @@ void tst_WebTools::contrastOverHalfBlackHalfWhitePicture()
 // them) gives white text its full contrast.
 void tst_WebTools::contrastCountsOnlyPixelsUnderGlyphs()
 {
-    Form1 *form = showMixer();
+    Form1 *form = &showMixer();
     QVERIFY(form);
     clipboard()->setText(QStringLiteral("#010101"));
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
@@ -817,6 +797,33 @@ void tst_WebTools::contrastCountsOnlyPixelsUnderGlyphs()
     glyphs.setPixel(firstInk, qRgb(255, 255, 255));
     showPicture(*form, glyphs);
     QTRY_COMPARE(titleDescription(*form).left(15), QStringLiteral("Contrast 1.00:1"));
+}
+
+// Each of what lies behind the title changed on its own, with the title's color
+// left alone: the description follows the window's color, and a picture
+// shown over it, until the picture is put away.
+void tst_WebTools::descriptionFollowsTheWindowColorAndThePicture()
+{
+    Form1 *form = &showMixer();
+    QVERIFY(form);
+    clipboard()->setText(QStringLiteral("#000000"));
+    keyTo(form->farge, 1);
+    QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form->Label7->foreColor(), ui::HeldColor::number(0x000000));
+
+    form->setBackColor(ui::HeldColor::number(0xFFFFFF));
+    QTRY_COMPARE(titleDescription(*form).left(16), QStringLiteral("Contrast 21.00:1"));
+    form->setBackColor(ui::HeldColor::number(0x000000));
+    QTRY_COMPARE(titleDescription(*form).left(15), QStringLiteral("Contrast 1.00:1"));
+
+    QImage white(form->Image1->devicePixelSize(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    form->Image1->setPicture(white);
+    QTRY_COMPARE(titleDescription(*form).left(16), QStringLiteral("Contrast 21.00:1"));
+    form->Image1->setVisible(false);
+    QTRY_COMPARE(titleDescription(*form).left(15), QStringLiteral("Contrast 1.00:1"));
+    form->Image1->setVisible(true);
+    QTRY_COMPARE(titleDescription(*form).left(16), QStringLiteral("Contrast 21.00:1"));
 }
 
 QTEST_MAIN(tst_WebTools)

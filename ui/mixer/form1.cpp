@@ -5,6 +5,7 @@
 #include "core/colormodel.h"
 #include "ui/buildinfo.h"
 #include "ui/desktop.h"
+#include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/forms.h"
 #include "ui/pages/form2.h"
@@ -31,25 +32,27 @@ using ui::twipsRect;
 
 namespace {
 
+// The mixer's captions and readouts are Latin: their glyphs all come from the
+// face itself. The credit line is set at build time and may not be.
+QFont latin(Face face, qreal pointSize, bool bold = false)
+{
+    return ui::latinCaptionFont(ui::designFont(face, pointSize, bold));
+}
+
 QFont sans()
 {
-    return ui::designFont(Face::MsSansSerif, 8.25);
+    return latin(Face::MsSansSerif, 8.25);
 }
 
 QFont sansBold()
 {
-    return ui::designFont(Face::MsSansSerif, 8.25, true);
+    return latin(Face::MsSansSerif, 8.25, true);
 }
 
-Label *label(QWidget *parent, const char *name, QRect rect, const QFont &font, const QString &caption = {})
+QFont fontFor(const QString &credit)
 {
-    auto *l = new Label(QString::fromLatin1(name), parent);
-    l->setGeometry(rect);
-    // Captions and readouts are Latin; a credit line set at build time may not be.
-    const bool latin = std::all_of(caption.begin(), caption.end(), [](QChar ch) { return ch.unicode() < 0x250; });
-    l->setFont(latin ? ui::latinCaptionFont(font) : font);
-    l->setText(caption);
-    return l;
+    const bool isLatin = std::all_of(credit.begin(), credit.end(), [](QChar ch) { return ch.unicode() < 0x250; });
+    return isLatin ? sans() : ui::designFont(Face::MsSansSerif, 8.25);
 }
 
 HeldColor number(core::ColorNumber c)
@@ -75,71 +78,59 @@ Form1::Form1() : ui::Form(QStringLiteral("Form1"), Kind::Main)
     menuBar->setGeometry(0, 0, clientArea.width(), menuHeight);
     setGeometry(clientArea.adjusted(0, -menuHeight, 0, 0));
 
-    QWidget *c = m_client;
-    farge2 = new ui::HScrollBar(QStringLiteral("farge2"), c, 255, 10);
-    farge2->setGeometry(twipsRect(120, 2160, 2895, 255));
+    const ui::ControlTable table(m_client, ui::ControlTable::Stacking::FirstInFront);
+    farge2 = table.hScrollBar(QStringLiteral("farge2"), twipsRect(120, 2160, 2895, 255), 255, 10);
     farge2->setAccessibleName(QStringLiteral("Blue"));
-    farge1 = new ui::HScrollBar(QStringLiteral("farge1"), c, 255, 10);
-    farge1->setGeometry(twipsRect(120, 1560, 2895, 255));
+    farge1 = table.hScrollBar(QStringLiteral("farge1"), twipsRect(120, 1560, 2895, 255), 255, 10);
     farge1->setAccessibleName(QStringLiteral("Green"));
-    farge = new ui::HScrollBar(QStringLiteral("farge"), c, 255, 10);
-    farge->setGeometry(twipsRect(120, 960, 2895, 255));
+    farge = table.hScrollBar(QStringLiteral("farge"), twipsRect(120, 960, 2895, 255), 255, 10);
     farge->setAccessibleName(QStringLiteral("Red"));
 
-    Label14 = label(c, "Label14", twipsRect(4920, 3600, 1215, 255), sans());
+    Label14 = table.label(QStringLiteral("Label14"), twipsRect(4920, 3600, 1215, 255), sans());
     Label14->setVisible(false);
     Label14->setAccessibleName(QStringLiteral("Active background color"));
-    Label13 = label(c, "Label13", twipsRect(2400, 3600, 2415, 255), sans(), QStringLiteral("Active background color:#"));
+    Label13 = table.label(QStringLiteral("Label13"), twipsRect(2400, 3600, 2415, 255), sans(),
+                          QStringLiteral("Active background color:#"), Qt::AlignRight);
     Label13->setVisible(false);
-    Label13->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    Label12 = label(c, "Label12", twipsRect(4080, 2640, 735, 255), ui::designFont(Face::TimesNewRoman, 8.25),
-                    QStringLiteral("VB Hex: "));
-    Label12->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    Label10 = label(c, "Label10", twipsRect(4920, 3120, 1215, 255), sans());
+    Label12 = table.label(QStringLiteral("Label12"), twipsRect(4080, 2640, 735, 255), latin(Face::TimesNewRoman, 8.25),
+                          QStringLiteral("VB Hex: "), Qt::AlignRight);
+    Label10 = table.label(QStringLiteral("Label10"), twipsRect(4920, 3120, 1215, 255), sans());
     Label10->setAccessibleName(QStringLiteral("Web hex code"));
-    bilde = label(c, "bilde", twipsRect(4800, 960, 1815, 1455), sans());
+    bilde = table.label(QStringLiteral("bilde"), twipsRect(4800, 960, 1815, 1455), sans());
     bilde->setSingleBorder(true);
     bilde->setForeColor(number(0x00FFFF));
     bilde->setAccessibleName(QStringLiteral("Mixed color swatch"));
-    Label9 = label(c, "Label9", twipsRect(2400, 3120, 2415, 255), sans(), QStringLiteral("Mixed color HEX value  WWW:#"));
-    Label9->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    Label8 = label(c, "Label8", twipsRect(4920, 2640, 1215, 255), sans());
+    Label9 = table.label(QStringLiteral("Label9"), twipsRect(2400, 3120, 2415, 255), sans(),
+                         QStringLiteral("Mixed color HEX value  WWW:#"), Qt::AlignRight);
+    Label8 = table.label(QStringLiteral("Label8"), twipsRect(4920, 2640, 1215, 255), sans());
     Label8->setForeColor(number(0x000000));
     Label8->setAccessibleName(QStringLiteral("VB hex code"));
-    Label7 = label(c, "Label7", twipsRect(600, 120, 5415, 615), ui::designFont(Face::Arial, 21.75, true),
-                   QStringLiteral("Mix your own colors! "));
-    Label7->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label7 = table.label(QStringLiteral("Label7"), twipsRect(600, 120, 5415, 615), latin(Face::Arial, 21.75, true),
+                         QStringLiteral("Mix your own colors! "), Qt::AlignHCenter);
     Label7->setBackStyle(Label::BackStyle::Transparent);
-    Label6 = label(c, "Label6", twipsRect(3050, 2160, 615, 255), sansBold(), QStringLiteral("Blue"));
+    Label6 = table.label(QStringLiteral("Label6"), twipsRect(3050, 2160, 615, 255), sansBold(), QStringLiteral("Blue"));
     Label6->setForeColor(number(0xFF0000));
-    Label5 = label(c, "Label5", twipsRect(3050, 1560, 615, 255), sansBold(), QStringLiteral("Green"));
+    Label5 = table.label(QStringLiteral("Label5"), twipsRect(3050, 1560, 615, 255), sansBold(),
+                         QStringLiteral("Green"));
     Label5->setForeColor(number(0x00FF00));
-    Label4 = label(c, "Label4", twipsRect(3050, 960, 615, 255), sansBold(), QStringLiteral("Red"));
+    Label4 = table.label(QStringLiteral("Label4"), twipsRect(3050, 960, 615, 255), sansBold(), QStringLiteral("Red"));
     Label4->setForeColor(number(0x0000FF));
-    Label3 = label(c, "Label3", twipsRect(3720, 2160, 855, 255), sans());
+    Label3 = table.label(QStringLiteral("Label3"), twipsRect(3720, 2160, 855, 255), sans());
     Label3->setAccessibleName(QStringLiteral("Blue value"));
-    Label2 = label(c, "Label2", twipsRect(3720, 1560, 855, 255), sans());
+    Label2 = table.label(QStringLiteral("Label2"), twipsRect(3720, 1560, 855, 255), sans());
     Label2->setAccessibleName(QStringLiteral("Green value"));
-    Label1 = label(c, "Label1", twipsRect(3720, 960, 855, 255), sans());
+    Label1 = table.label(QStringLiteral("Label1"), twipsRect(3720, 960, 855, 255), sans());
     Label1->setAccessibleName(QStringLiteral("Red value"));
     for (Label *readout : {Label3, Label2, Label1}) {
         readout->setSingleBorder(true);
         readout->setForeColor(number(0xFFFFFF));
     }
-    Label11 = label(c, "Label11", twipsRect(120, 3600, 2175, 255), sans(),
-                    QStringLiteral(TINTORAMA_AUTHOR " " TINTORAMA_EMAIL));
+    const QString credit = QStringLiteral(TINTORAMA_AUTHOR " " TINTORAMA_EMAIL);
+    Label11 = table.label(QStringLiteral("Label11"), twipsRect(120, 3600, 2175, 255), fontFor(credit), credit);
     Label11->setBackStyle(Label::BackStyle::Transparent);
-    Image1 = new ui::Image(QStringLiteral("Image1"), c);
-    Image1->setGeometry(twipsRect(0, 0, 6735, 4095));
+    Image1 = table.image(QStringLiteral("Image1"), twipsRect(0, 0, 6735, 4095));
     Image1->setAccessibleName(QStringLiteral("Background picture"));
 
-    // Declared earlier lies in front: lowering each in turn leaves the first on top.
-    for (QWidget *w : std::initializer_list<QWidget *>{Label14, Label13, Label12, Label10, bilde, Label9, Label8,
-                                                       Label7, Label6, Label5, Label4, Label3, Label2, Label1,
-                                                       Label11, Image1})
-        w->lower();
-    for (QWidget *w : {farge2, farge1, farge})
-        w->raise();
     setTabOrder(farge, farge1);
     setTabOrder(farge1, farge2);
     farge->setFocus();

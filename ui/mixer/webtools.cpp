@@ -120,7 +120,6 @@ private:
     // The watched controls, held apart from the window: their events still
     // come while the window is being taken down, when it is no Form1 any more.
     const QObject *m_title;
-    const QObject *m_image;
     std::array<const QObject *, 3> m_menuOwners;
     QAction *m_contrast;
     QAction *m_copy;
@@ -143,7 +142,6 @@ private:
     std::unique_ptr<QLabel> m_notice;
     QTimer m_noticeTimer;
     QTimer m_describeTimer;
-    qint64 m_paintedPicture = 0;
 
     Scene m_scene;
     // Luminances of the pixels under the title's glyphs, sorted and without
@@ -156,7 +154,6 @@ WebTools::WebTools(Form1 *form)
     : QObject(form),
       m_form(form),
       m_title(form->Label7),
-      m_image(form->Image1),
       m_menuOwners{form->bilde, form->Label8, form->Label10},
       m_contrast(new QAction(this)),
       m_copy(new QAction(QStringLiteral("Copy #RRGGBB"), this)),
@@ -242,11 +239,16 @@ WebTools::WebTools(Form1 *form)
     m_noticeTimer.setSingleShot(true);
     connect(&m_noticeTimer, &QTimer::timeout, this, &WebTools::hideNotice);
 
-    for (QWidget *w : std::initializer_list<QWidget *>{form->bilde, form->Label8, form->Label10, form->Label7,
-                                                       form->Image1, form})
+    // The menu's and the tooltip's events.
+    for (QWidget *w : {form->bilde, form->Label8, form->Label10, form->Label7})
         w->installEventFilter(this);
 
+    // What the title's contrast depends on: its color, the window's back color
+    // and the picture behind it, if one is shown.
     connect(form->Label7, &ui::Label::colorChanged, this, &WebTools::colorsChanged);
+    connect(form, &ui::Form::backColorChanged, this, &WebTools::colorsChanged);
+    connect(form->Image1, &ui::Image::pictureChanged, this, &WebTools::colorsChanged);
+    connect(form->Image1, &ui::Image::shownChanged, this, &WebTools::colorsChanged);
 
     // The title's accessible description is kept up to date after each change
     // of the colors, once the handlers that changed them are done.
@@ -271,26 +273,6 @@ bool WebTools::eventFilter(QObject *watched, QEvent *event)
             QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), contrastText(),
                                static_cast<QWidget *>(watched));
             return true;
-        }
-        break;
-    case QEvent::PaletteChange:
-        // The window's back color.
-        if (watched == parent())
-            colorsChanged();
-        break;
-    case QEvent::Show:
-    case QEvent::Hide:
-        if (watched == m_image)
-            colorsChanged();
-        break;
-    case QEvent::Paint:
-        // A new picture is painted before anything else can show it.
-        if (watched == m_image) {
-            const qint64 picture = static_cast<const ui::Image *>(watched)->picture().cacheKey();
-            if (picture != m_paintedPicture) {
-                m_paintedPicture = picture;
-                colorsChanged();
-            }
         }
         break;
     default:

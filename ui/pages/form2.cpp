@@ -1,8 +1,7 @@
 #include "ui/pages/form2.h"
 
 #include "ui/buildinfo.h"
-#include "ui/commandbutton.h"
-#include "ui/fonts.h"
+#include "ui/controls.h"
 #include "ui/twips.h"
 
 #include <QPushButton>
@@ -12,37 +11,25 @@ using ui::twipsRect;
 
 Form2::Form2() : ui::Form(QStringLiteral("Form2"))
 {
-    setWindowTitle(QStringLiteral("About Tintorama"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/page.xpm")));
+    ui::setPageFrame(this, QStringLiteral("About Tintorama"), ui::MinMax::None);
     setGeometry(twipsRect(3285, 2985, 4020, 3150));
+    const ui::ControlTable table(this, ui::ControlTable::Stacking::InOrderMade);
 
-    Command1 = ui::commandButton(QStringLiteral("Command1"), this, twipsRect(2160, 2400, 1215, 495),
-                                 QStringLiteral("&OK!!"));
+    Command1 = table.commandButton(QStringLiteral("Command1"), twipsRect(2160, 2400, 1215, 495),
+                                   QStringLiteral("&OK!!"));
     Command1->setFont(ui::designFont(Face::MsSansSerif, 8.25, true));
-
-    Label3 = new ui::Label(QStringLiteral("Label3"), this);
-    Label3->setGeometry(twipsRect(1800, 2040, 1935, 255));
-    Label3->setText(QStringLiteral("Version 1.02 Spring 1998"));
-    Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-
-    Label2 = new ui::Label(QStringLiteral("Label2"), this);
-    Label2->setGeometry(twipsRect(1680, 240, 2175, 615));
-    Label2->setText(QStringLiteral("The Tintorama was made by: "));
-    Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label2->setFont(ui::designFont(Face::TimesNewRoman, 12));
-
-    Label1 = new ui::Label(QStringLiteral("Label1"), this);
-    Label1->setGeometry(twipsRect(240, 240, 1215, 2655));
+    Label3 = table.label(QStringLiteral("Label3"), twipsRect(1800, 2040, 1935, 255), ui::defaultFont(),
+                         QStringLiteral("Version 1.02 Spring 1998"), Qt::AlignHCenter);
+    Label2 = table.label(QStringLiteral("Label2"), twipsRect(1680, 240, 2175, 615),
+                         ui::designFont(Face::TimesNewRoman, 12), QStringLiteral("The Tintorama was made by: "),
+                         Qt::AlignHCenter);
+    Label1 = table.label(QStringLiteral("Label1"), twipsRect(240, 240, 1215, 2655), ui::defaultFont());
     Label1->setBackColor(ui::HeldColor::number(0xFF0000));
     Label1->setSingleBorder(true);
     Label1->setAccessibleName(QStringLiteral("Background color stripe"));
-
     // The credit line: the author and, on a line of its own, the contact address.
-    Label4 = new ui::Label(QStringLiteral("Label4"), this);
-    Label4->setGeometry(twipsRect(1680, 960, 2175, 975));
-    Label4->setText(QStringLiteral(TINTORAMA_AUTHOR "\n" TINTORAMA_EMAIL));
-    Label4->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label4 = table.label(QStringLiteral("Label4"), twipsRect(1680, 960, 2175, 975), ui::defaultFont(),
+                         QStringLiteral(TINTORAMA_AUTHOR "\n" TINTORAMA_EMAIL), Qt::AlignHCenter);
     Label4->setForeColor(ui::HeldColor::number(0x800000));
 
     Command1->setFocus();

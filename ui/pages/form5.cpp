@@ -1,10 +1,9 @@
 #include "ui/pages/form5.h"
 
-#include "ui/commandbutton.h"
+#include "ui/controls.h"
 #include "ui/forms.h"
 #include "ui/pages/form4.h"
 #include "ui/pages/form6.h"
-#include "ui/pages/page.h"
 #include "ui/twips.h"
 
 #include <QPushButton>
@@ -14,15 +13,16 @@ using ui::twipsRect;
 
 Form5::Form5() : ui::Form(QStringLiteral("Form5"))
 {
-    pages::setPageFrame(this, QStringLiteral("Please choose your language"), pages::MinMax::Shown);
+    ui::setPageFrame(this, QStringLiteral("Please choose your language"), ui::MinMax::Shown);
     setGeometry(twipsRect(3660, 3750, 4200, 1725));
+    const ui::ControlTable table(this, ui::ControlTable::Stacking::InOrderMade);
 
-    Command2 = ui::commandButton(QStringLiteral("Command2"), this, twipsRect(240, 840, 1455, 495),
-                                 QStringLiteral("&ENGLISH"));
-    Command1 = ui::commandButton(QStringLiteral("Command1"), this, twipsRect(2400, 840, 1455, 495),
-                                 QStringLiteral("&NORSK"));
-    Label1 = pages::label(this, QStringLiteral("Label1"), twipsRect(0, 120, 4215, 495), Qt::AlignLeft,
-                          QStringLiteral("Please choose your language"), ui::designFont(Face::TimesNewRoman, 18));
+    Command2 = table.commandButton(QStringLiteral("Command2"), twipsRect(240, 840, 1455, 495),
+                                   QStringLiteral("&ENGLISH"));
+    Command1 = table.commandButton(QStringLiteral("Command1"), twipsRect(2400, 840, 1455, 495),
+                                   QStringLiteral("&NORSK"));
+    Label1 = table.label(QStringLiteral("Label1"), twipsRect(0, 120, 4215, 495),
+                         ui::designFont(Face::TimesNewRoman, 18), QStringLiteral("Please choose your language"));
     Label1->setForeColor(ui::HeldColor::number(0x800000));
 
     // "&NORSK" comes first in the tab order although it is the right-hand button,

@@ -1,6 +1,6 @@
 #include "ui/picker/form7.h"
 
-#include "ui/commandbutton.h"
+#include "ui/controls.h"
 #include "ui/filenames.h"
 #include "ui/fonts.h"
 #include "ui/forms.h"
@@ -22,33 +22,25 @@ using ui::twipsRect;
 
 Form7::Form7() : ui::Form(QStringLiteral("Form7"))
 {
-    setWindowTitle(QStringLiteral("Insert background image"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/page.xpm")));
+    ui::setPageFrame(this, QStringLiteral("Insert background image"), ui::MinMax::Shown);
     // Placed where the window system puts a new window; only the size is the window's own.
     resize(ui::twipsSize(4680, 5685));
+    const ui::ControlTable table(this, ui::ControlTable::Stacking::InOrderMade);
 
-    bildefiler = new ui::FileList(QStringLiteral("bildefiler"), this, QStringLiteral("*.jpg;*.gif"));
-    bildefiler->setGeometry(twipsRect(480, 2760, 3375, 2040));
+    bildefiler = table.fileList(QStringLiteral("bildefiler"), twipsRect(480, 2760, 3375, 2040),
+                                QStringLiteral("*.jpg;*.gif"));
     bildefiler->setAccessibleName(QStringLiteral("Picture files"));
-
-    Dir1 = new ui::DirList(QStringLiteral("Dir1"), this);
-    Dir1->setGeometry(twipsRect(480, 1080, 3375, 1665));
+    Dir1 = table.dirList(QStringLiteral("Dir1"), twipsRect(480, 1080, 3375, 1665));
     Dir1->setAccessibleName(QStringLiteral("Folders"));
-
-    Command2 = ui::commandButton(QStringLiteral("Command2"), this, twipsRect(1080, 5040, 1935, 495),
-                                 QStringLiteral("&Forget it!"));
-
+    Command2 = table.commandButton(QStringLiteral("Command2"), twipsRect(1080, 5040, 1935, 495),
+                                   QStringLiteral("&Forget it!"));
     // Carries the chosen path to its Change handler; never seen.
-    Label2 = new ui::Label(QStringLiteral("Label2"), this);
-    Label2->setGeometry(twipsRect(4080, 3120, 375, 255));
+    Label2 = table.label(QStringLiteral("Label2"), twipsRect(4080, 3120, 375, 255), ui::defaultFont());
     Label2->setVisible(false);
-
-    Label1 = new ui::Label(QStringLiteral("Label1"), this);
-    Label1->setGeometry(twipsRect(360, 120, 3855, 855));
-    Label1->setText(QStringLiteral("Please browse your way to the image location:"));
+    Label1 = table.label(QStringLiteral("Label1"), twipsRect(360, 120, 3855, 855),
+                         ui::designFont(ui::Face::MsSansSerif, 13.5),
+                         QStringLiteral("Please browse your way to the image location:"), Qt::AlignHCenter);
     Label1->setForeColor(ui::HeldColor::number(0x800000));
-    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1->setFont(ui::designFont(ui::Face::MsSansSerif, 13.5));
 
     setTabOrder(Command2, Dir1);
     setTabOrder(Dir1, bildefiler);
@@ -80,8 +72,10 @@ void Form7::Dir1_Change()
 {
     // Dir1 has just read the directory it opened: the file list lists its
     // files from that reading, so a big directory is read once, not twice.
-    if (const ui::DirectoryScan *scan = Dir1->scanned())
-        bildefiler->setPath(*scan);
+    // A handler before this one may have opened yet another directory.
+    const ui::DirectoryScan &scan = Dir1->scanned();
+    if (scan.directory == Dir1->path())
+        bildefiler->setPath(scan);
     else
         bildefiler->setPath(Dir1->path());
 }

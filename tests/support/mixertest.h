@@ -5,7 +5,7 @@
 #include "ui/forms.h"
 #include "ui/mixer/form1.h"
 
-#include "../support/sliderparts.h"
+#include "sliderparts.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -13,11 +13,12 @@
 
 namespace mixertest {
 
+// Shows the mixer and waits until it is active, so that its keys reach it.
 inline Form1 &showMixer()
 {
     Form1 &form = ui::Forms::show<Form1>();
-    if (!QTest::qWaitForWindowExposed(&form))
-        qFatal("mixer window not exposed");
+    if (!QTest::qWaitForWindowActive(&form))
+        qFatal("mixer window not active");
     return form;
 }
 
