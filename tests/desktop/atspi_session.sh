@@ -117,7 +117,7 @@ export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 QT_ENABLE_HIGHDPI_SCALING=0 QT_LINU
 (cd "$work/pictures" && exec "$app") >"$work/app.log" 2>&1 &
 app_pid=$!
 
-"$python" "$check"
+"$python" -B "$check"
 status=$?
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended during the checks"
 [ $status -eq 0 ] || fail "see the checks above"
