@@ -66,7 +66,9 @@ void setPageFrame(Form *window, const QString &caption, MinMax minMax)
     if (minMax == MinMax::Shown)
         flags |= Qt::WindowMinMaxButtonsHint;
     window->setWindowFlags(flags);
-    window->setWindowIcon(QIcon(QStringLiteral(":/icons/page.xpm")));
+    // Made once: every page opened afresh shares it instead of decoding it again.
+    static const QIcon pageIcon(QStringLiteral(":/icons/page.xpm"));
+    window->setWindowIcon(pageIcon);
 }
 
 } // namespace ui
