@@ -49,6 +49,34 @@ QPushButton *closer(ui::Form *w)
     return w->findChild<QPushButton *>(w->objectName() == QLatin1String("Form7") ? "Command2" : "Command1");
 }
 
+// Opens the picker from the menu in a folder that holds one picture, and
+// clicks that picture in its file list once it is listed.
+struct OnePicturePicker {
+    QTemporaryDir dir;
+    Form7 *picker = nullptr;
+
+    bool open()
+    {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        if (!dir.isValid() || !picture.save(dir.filePath(QStringLiteral("green.jpg"))))
+            return false;
+        const QString start = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        openWindow(QStringLiteral("Form7"));
+        picker = ui::Forms::loaded<Form7>();
+        QDir::setCurrent(start);
+        return picker;
+    }
+
+    void clickThePicture()
+    {
+        QTRY_COMPARE(picker->bildefiler->count(), 1);
+        QTest::mouseClick(picker->bildefiler->viewport(), Qt::LeftButton, {},
+                          picker->bildefiler->visualItemRect(picker->bildefiler->item(0)).center());
+    }
+};
+
 } // namespace
 
 class tst_Windows : public QObject
@@ -180,23 +208,10 @@ void tst_Windows::focusComesBack()
 
 void tst_Windows::focusComesBackAfterAPicture()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    QVERIFY(picture.save(dir.filePath(QStringLiteral("green.jpg"))));
-    const QString start = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-
     Form1 &mixer = startMixer();
-    openWindow(QStringLiteral("Form7"));
-    Form7 *picker = ui::Forms::loaded<Form7>();
-    QDir::setCurrent(start);
-    QVERIFY(picker);
-    QTRY_COMPARE(picker->bildefiler->count(), 1);
-    QListWidgetItem *item = picker->bildefiler->item(0);
-    QTest::mouseClick(picker->bildefiler->viewport(), Qt::LeftButton, {},
-                      picker->bildefiler->visualItemRect(item).center());
+    OnePicturePicker picker;
+    QVERIFY(picker.open());
+    picker.clickThePicture();
     QTRY_VERIFY(!ui::Forms::loaded<Form7>());
     QVERIFY(!mixer.Image1->picture().isNull());
     QTRY_VERIFY(mixer.isActiveWindow());
@@ -253,25 +268,13 @@ void tst_Windows::escapeLeavesTheMixerWindow()
 
 void tst_Windows::closedMixerWindowIsNotBuiltAgain()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QVERIFY(picture.save(dir.filePath(QStringLiteral("red.jpg"))));
-    const QString start = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-
     Form1 &mixer = startMixer();
-    openWindow(QStringLiteral("Form7"));
-    Form7 *picker = ui::Forms::loaded<Form7>();
-    QDir::setCurrent(start);
-    QVERIFY(picker);
+    OnePicturePicker picker;
+    QVERIFY(picker.open());
     QVERIFY(mixer.close());
     QCOMPARE(windowsNamed(QStringLiteral("Form1")), 0);
 
-    QTRY_COMPARE(picker->bildefiler->count(), 1);
-    QTest::mouseClick(picker->bildefiler->viewport(), Qt::LeftButton, {},
-                      picker->bildefiler->visualItemRect(picker->bildefiler->item(0)).center());
+    picker.clickThePicture();
     QTRY_VERIFY(!ui::Forms::loaded<Form7>());
     QVERIFY(!ui::Forms::loaded<Form1>());
     QCOMPARE(windowsNamed(QStringLiteral("Form1")), 0);
