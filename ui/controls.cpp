@@ -3,6 +3,14 @@
 #include "ui/form.h"
 
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+namespace {
+// The page icon, compiled in: the same picture as :/icons/page.xpm, read without
+// a file or a format probe.
+#include "assets/icons/page.xpm"
+} // namespace
 
 namespace ui {
 
@@ -67,7 +75,7 @@ void setPageFrame(Form *window, const QString &caption, MinMax minMax)
         flags |= Qt::WindowMinMaxButtonsHint;
     window->setWindowFlags(flags);
     // Made once: every page opened afresh shares it instead of decoding it again.
-    static const QIcon pageIcon(QStringLiteral(":/icons/page.xpm"));
+    static const QIcon pageIcon(QPixmap::fromImage(QImage(page)));
     window->setWindowIcon(pageIcon);
 }
 

@@ -18,12 +18,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QWindow>
 
 #include <algorithm>
+
+namespace {
+// The program icon, compiled in: the same picture as :/icons/tintorama.xpm, read
+// without a file, a format probe or the image format plug-ins at start.
+#include "assets/icons/tintorama.xpm"
+} // namespace
 
 using ui::Face;
 using ui::HeldColor;
@@ -66,7 +75,7 @@ Form1::Form1() : ui::Form(QStringLiteral("Form1"), Kind::Main)
 {
     setWindowTitle(QStringLiteral("Tintorama"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tintorama.xpm")));
+    setWindowIcon(QIcon(QPixmap::fromImage(QImage(tintorama))));
     setFont(ui::designFont(Face::TimesNewRoman, 6));
 
     buildMenu();
