@@ -208,7 +208,7 @@ void DirList::fill(const DirectoryScan &scan)
         if (part.isEmpty())
             continue;
         walked += '/' + part;
-        auto *item = new DirItem(displayName(part), walked);
+        auto *item = new DirItem(EntryName(part).shown(), walked);
         open->addChild(item);
         item->setIcon(0, folderIcons(style()).open);
         open = item;
@@ -220,7 +220,7 @@ void DirList::fill(const DirectoryScan &scan)
     const QIcon &closedIcon = folderIcons(style()).closed;
     const std::vector<QByteArrayView> names(scan.subdirectories.begin(), scan.subdirectories.end());
     for (const std::size_t i : nameOrder(names)) {
-        auto *item = new DirItem(shownName(names[i]).shown, childPath(m_path, scan.subdirectories[i]));
+        auto *item = new DirItem(EntryName(names[i]).shown(), childPath(m_path, scan.subdirectories[i]));
         item->setIcon(0, closedIcon);
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         children.append(item);

@@ -44,7 +44,7 @@ NamePattern::NamePattern(const QString &wildcard)
 bool NamePattern::matches(QByteArrayView name) const
 {
     if (!m_bySuffix)
-        return m_expression.match(shownName(name).shown).hasMatch();
+        return m_expression.match(EntryName(name).shown()).hasMatch();
     // ASCII bytes are never part of a longer UTF-8 sequence, so the name's
     // last bytes match exactly when its last characters do.
     // The suffix is ASCII, so folding Latin-1 case as qstrnicmp does leaves
@@ -112,10 +112,10 @@ void FileList::fill(const DirectoryScan &scan)
     // carry the name as the file system gave it.
     std::vector<std::pair<int, QByteArray>> carried;
     for (const std::size_t i : nameOrder(matching)) {
-        ShownName entry = shownName(matching[i]);
-        if (!entry.plain)
-            carried.emplace_back(static_cast<int>(shown.size()), matching[i].toByteArray());
-        shown.append(std::move(entry.shown));
+        const EntryName entry(matching[i]);
+        if (!entry.plain())
+            carried.emplace_back(static_cast<int>(shown.size()), entry.bytes());
+        shown.append(entry.shown());
     }
     // All rows go in as one change of the model, not one change per row.
     clear();

@@ -125,11 +125,16 @@ QString visibleText(const QString &text)
     return shown;
 }
 
-QString displayName(const QByteArray &name)
+EntryName::EntryName(QByteArrayView bytes) : m_bytes(bytes.toByteArray())
 {
-    if (isPlainAscii(name))
-        return QString::fromLatin1(name);
-    return visibleText(decoded(name));
+    // Most names are printable ASCII, which reads as itself.
+    if (isPlainAscii(bytes)) {
+        m_shown = QString::fromLatin1(bytes);
+        m_plain = true;
+    } else {
+        m_shown = visibleText(decoded(bytes));
+        m_plain = m_shown.toUtf8() == bytes;
+    }
 }
 
 namespace {
@@ -154,16 +159,6 @@ void appendKey(std::string &keys, QByteArrayView name)
 }
 
 } // namespace
-
-ShownName shownName(QByteArrayView name)
-{
-    // Most names are printable ASCII, which reads as itself.
-    if (isPlainAscii(name))
-        return {QString::fromLatin1(name), true};
-    QString shown = visibleText(decoded(name));
-    const bool plain = shown.toUtf8() == name;
-    return {std::move(shown), plain};
-}
 
 std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names)
 {

@@ -14,22 +14,30 @@ namespace ui {
 // File names are kept as the file system gives them, as bytes: a name that is
 // not valid UTF-8 must still open.
 
-// The name as the user reads it; bytes that are not UTF-8 show as U+FFFD.
-// Characters that would act on the layout instead of showing (controls such
-// as a newline, direction overrides, line separators, invisible marks) show
-// visibly: C0 controls as their control pictures ("\n" as U+240A), the
-// others as "<U+202E>". The joiners that scripts and emoji need stay as they are.
-QString displayName(const QByteArray &name);
-// The same for text already decoded.
-QString visibleText(const QString &text);
+// A directory entry's name: its bytes, as the file system gives them and as
+// they open the file; the text the user reads; and whether that text converts
+// back to the very bytes, as any valid UTF-8 does.
+// In the text, bytes that are not UTF-8 show as U+FFFD. Characters that would
+// act on the layout instead of showing (controls such as a newline, direction
+// overrides, line separators, invisible marks) show visibly: C0 controls as
+// their control pictures ("\n" as U+240A), the others as "<U+202E>". The
+// joiners that scripts and emoji need stay as they are.
+class EntryName
+{
+public:
+    explicit EntryName(QByteArrayView bytes);
 
-// The name as the user reads it, and whether that text converts back to the
-// very name, as any valid UTF-8 does.
-struct ShownName {
-    QString shown;
-    bool plain;
+    const QByteArray &bytes() const { return m_bytes; }
+    const QString &shown() const { return m_shown; }
+    bool plain() const { return m_plain; }
+
+private:
+    QByteArray m_bytes;
+    QString m_shown;
+    bool m_plain;
 };
-ShownName shownName(QByteArrayView name);
+// The same visible text for text already decoded.
+QString visibleText(const QString &text);
 
 // The order in which names are listed: indexes into names. Names are ordered
 // by how they read, without regard to letter case; names that read alike are

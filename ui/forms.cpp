@@ -133,12 +133,4 @@ void Forms::end()
     QCoreApplication::exit(0);
 }
 
-int Forms::loadedCount()
-{
-    int n = 0;
-    for (const auto &[type, slot] : registered())
-        n += slot ? 1 : 0;
-    return n;
-}
-
 } // namespace ui

@@ -57,8 +57,6 @@ public:
     // End: leaves the event loop at once; no window is asked and no handler runs.
     static void end();
 
-    static int loadedCount();
-
 private:
     // The window that becomes active when this one closes: the nearest window
     // up the chain it was opened from that is still shown, else the main window.

@@ -1,3 +1,4 @@
+#include "../support/loadedwindows.h"
 #include "../support/mixertest.h"
 
 #include "ui/pages/form2.h"
@@ -128,7 +129,9 @@ void tst_Form1::startUpComputesNothing()
 void tst_Form1::startUpLoadsFourWindowsHidden()
 {
     showMixer();
-    QCOMPARE(ui::Forms::loadedCount(), 5);
+    QCOMPARE(testsupport::loadedWindows(),
+             QStringList({QStringLiteral("Form1"), QStringLiteral("Form2"), QStringLiteral("Form3"),
+                          QStringLiteral("Form4"), QStringLiteral("howto")}));
     QVERIFY(ui::Forms::loaded<Form2>() && !ui::Forms::loaded<Form2>()->isVisible());
     QVERIFY(ui::Forms::loaded<Form3>() && !ui::Forms::loaded<Form3>()->isVisible());
     QVERIFY(ui::Forms::loaded<Form4>() && !ui::Forms::loaded<Form4>()->isVisible());

@@ -92,11 +92,11 @@ void tst_FileNames::layoutCharactersShowVisibly()
 {
     QFETCH(QByteArray, name);
     QFETCH(QString, shown);
-    QCOMPARE(ui::displayName(name), shown);
-    const ui::ShownName entry = ui::shownName(name);
-    QCOMPARE(entry.shown, shown);
+    const ui::EntryName entry(name);
+    QCOMPARE(entry.shown(), shown);
+    QCOMPARE(entry.bytes(), name);
     // A text that does not give back the name makes the list carry its bytes.
-    QCOMPARE(entry.plain, shown.toUtf8() == name);
+    QCOMPARE(entry.plain(), shown.toUtf8() == name);
     QCOMPARE(ui::pathBytes(ui::pathText("/d/" + name)), "/d/" + name);
 }
 
@@ -117,12 +117,12 @@ void tst_FileNames::sortedNamesKeepTheirBytes()
     QStringList shown;
     std::vector<QByteArray> sorted;
     for (const std::size_t i : ui::nameOrder(views)) {
-        const ui::ShownName entry = ui::shownName(views[i]);
-        shown << entry.shown;
-        sorted.push_back(names[i]);
-        QCOMPARE(entry.shown, ui::displayName(names[i]));
+        const ui::EntryName entry(views[i]);
+        shown << entry.shown();
+        sorted.push_back(entry.bytes());
+        QCOMPARE(entry.bytes(), names[i]);
         // Only the name that is not UTF-8 cannot be had back from its text.
-        QCOMPARE(entry.plain, names[i] != QByteArray("caf\xE9.jpg"));
+        QCOMPARE(entry.plain(), names[i] != QByteArray("caf\xE9.jpg"));
     }
     // Capitals and small letters alike, the bytes ordering those that read
     // alike; digits and "_" by their codes; letters outside ASCII after "z".
@@ -172,7 +172,7 @@ void tst_FileNames::patternMatchesAsTheNameReads()
     // wildcard matched against the text.
     const QRegularExpression text(QRegularExpression::wildcardToRegularExpression(wildcard),
                                   QRegularExpression::CaseInsensitiveOption);
-    QCOMPARE(text.match(ui::displayName(name)).hasMatch(), matches);
+    QCOMPARE(text.match(ui::EntryName(name).shown()).hasMatch(), matches);
 }
 
 void tst_FileNames::scanSortsEntriesByKind()

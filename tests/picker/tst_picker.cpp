@@ -217,7 +217,7 @@ bool tst_Picker::applyPicture(const Fixture &fixture, const QByteArray &name)
 {
     QDir::setCurrent(QFile::decodeName(fixture.path()));
     Form7 &picker = openPicker();
-    clickFile(picker, ui::displayName(name));
+    clickFile(picker, ui::EntryName(name).shown());
     return !QTest::currentTestFailed() && !ui::Forms::loaded<Form7>();
 }
 
@@ -312,7 +312,7 @@ void tst_Picker::awkwardNamesAreListedAndOpen()
     QDir::setCurrent(QFile::decodeName(fixture.path()));
 
     Form7 &picker = openPicker();
-    const QString shown = ui::displayName(name);
+    const QString shown = ui::EntryName(name).shown();
     // A name that is not UTF-8 shows a replacement character, yet opens.
     QCOMPARE(shown.contains(QChar(QChar::ReplacementCharacter)), !utf8);
     QCOMPARE(shownNames(picker), QStringList{shown});
@@ -878,7 +878,7 @@ void tst_Picker::messageShowsAnAwkwardNameVisibly()
     QDir::setCurrent(QFile::decodeName(fixture.path()));
 
     Form7 &picker = openPicker();
-    clickFile(picker, ui::displayName(name));
+    clickFile(picker, ui::EntryName(name).shown());
     QMessageBox *box = messageOf(&picker);
     QVERIFY(box);
     // One sentence on one line, the name's characters shown, not obeyed.

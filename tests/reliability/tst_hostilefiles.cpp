@@ -333,7 +333,7 @@ QListWidgetItem *tst_HostileFiles::openPickerAt(Form1 &mixer, const QByteArray &
     }
     files = picker ? picker->findChild<QListWidget *>(QStringLiteral("bildefiler")) : nullptr;
     for (int i = 0; files && i < files->count(); ++i) {
-        if (files->item(i)->text() == ui::displayName(name))
+        if (files->item(i)->text() == ui::EntryName(name).shown())
             return files->item(i);
     }
     return nullptr;
@@ -387,8 +387,8 @@ void tst_HostileFiles::clickedInThePicker()
 
     if (QMessageBox *box = shownMessage()) {
         QVERIFY2(entry.allowed & hostile::Refused, qPrintable(QStringLiteral("refused: ") + box->text()));
-        QVERIFY2(box->text().contains(ui::displayName(entry.name)), qPrintable(box->text()));
-        QVERIFY(box->text().size() > ui::displayName(entry.name).size() + 5);
+        QVERIFY2(box->text().contains(ui::EntryName(entry.name).shown()), qPrintable(box->text()));
+        QVERIFY(box->text().size() > ui::EntryName(entry.name).shown().size() + 5);
         QPointer<QMessageBox> gone = box;
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         QTRY_VERIFY(!gone || !gone->isVisible());

@@ -5,6 +5,8 @@
 #include "ui/forms.h"
 #include "ui/mixer/form1.h"
 
+#include "../support/loadedwindows.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -199,8 +201,8 @@ void tst_Soak::windowsOpenAndCloseWithoutResidue()
                          (e.button < 0 ? QStringLiteral("close button") : QStringLiteral("button %1").arg(e.button)));
     }
     qInfo("soak endings: %s", qPrintable(described.join(QStringLiteral(", "))));
+    const QStringList loaded = testsupport::loadedWindows();
     const qsizetype topLevels = QApplication::topLevelWidgets().size();
-    const int loaded = ui::Forms::loadedCount();
     const long before = residentKiB();
 
     // Memory is also read half-way: the allocator settles in the first half, and
@@ -219,7 +221,7 @@ void tst_Soak::windowsOpenAndCloseWithoutResidue()
                 break;
         }
         QCOMPARE(QApplication::topLevelWidgets().size(), topLevels);
-        QCOMPARE(ui::Forms::loadedCount(), loaded);
+        QCOMPARE(testsupport::loadedWindows(), loaded);
     }
     const long after = residentKiB();
     qInfo("soak: %d window open/close cycles over %lld endings; resident memory %ld KiB -> %ld KiB (%+ld KiB), "

@@ -5,6 +5,7 @@
 #include "ui/twips.h"
 
 #include "../support/captionpixels.h"
+#include "../support/loadedwindows.h"
 #include "../support/sliderparts.h"
 
 #include "core/contrast.h"
@@ -314,7 +315,7 @@ void tst_UiLayer::registryLoadsOnceAndUnloadsAfresh()
     QCOMPARE(&ui::Forms::show<Sample>(), &first);
     QVERIFY(first.isVisible());
     ui::Forms::get<Other>();
-    QCOMPARE(ui::Forms::loadedCount(), 2);
+    QCOMPARE(testsupport::loadedWindows(), QStringList({QStringLiteral("Other"), QStringLiteral("Sample")}));
 
     QPointer<Sample> old(&first);
     first.setWindowTitle(QStringLiteral("changed at run time"));
@@ -324,7 +325,7 @@ void tst_UiLayer::registryLoadsOnceAndUnloadsAfresh()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(old.isNull());
     QVERIFY(ui::Forms::get<Sample>().windowTitle().isEmpty());
-    QCOMPARE(ui::Forms::loadedCount(), 2);
+    QCOMPARE(testsupport::loadedWindows(), QStringList({QStringLiteral("Other"), QStringLiteral("Sample")}));
 }
 
 void tst_UiLayer::closeButtonUnloads()

@@ -125,7 +125,7 @@ void Form7::Label2_Change()
     }
     mixer.Image1->setVisible(true);
     mixer.Image1->setPicture(overBackColor(loaded.picture, mixer.backColor()));
-    mixer.Image1->setAccessibleDescription(ui::displayName(path.mid(path.lastIndexOf('/') + 1)));
+    mixer.Image1->setAccessibleDescription(ui::EntryName(path.mid(path.lastIndexOf('/') + 1)).shown());
     mixer.Label13->setVisible(false);
     mixer.Label14->setVisible(false);
     unload();
@@ -138,7 +138,7 @@ void Form7::Command2_Click()
 
 QString Form7::reason(const QByteArray &fileName, PictureLoader::Outcome outcome)
 {
-    const QString name = ui::displayName(fileName);
+    const QString name = ui::EntryName(fileName).shown();
     switch (outcome) {
     case PictureLoader::Outcome::NotAPicture:
         return QStringLiteral("%1 is not a JPEG or GIF picture.").arg(name);
