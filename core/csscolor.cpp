@@ -993,12 +993,19 @@ private:
         return c;
     }
 
+    // Lightness of lab(), lch(), oklab() and oklch(): a percentage of its full
+    // scale, clamped to it; NaN counts as none.
+    static double clampedLightness(const Value &v, double full)
+    {
+        const double l = numberOrPercent(v, full);
+        return std::isnan(l) ? 0 : std::clamp(l, 0.0, full);
+    }
+
     static CssColor labLike(ColorSpace space, const Args &a, double lightness, double axis)
     {
         CssColor c;
         c.space = space;
-        const double l = numberOrPercent(a.values[0], lightness);
-        c.coords[0] = std::isnan(l) ? 0 : std::clamp(l, 0.0, lightness);
+        c.coords[0] = clampedLightness(a.values[0], lightness);
         c.coords[1] = finite(numberOrPercent(a.values[1], axis));
         c.coords[2] = finite(numberOrPercent(a.values[2], axis));
         c.alpha = alpha(a);
@@ -1009,8 +1016,7 @@ private:
     {
         CssColor c;
         c.space = space;
-        const double l = numberOrPercent(a.values[0], lightness);
-        c.coords[0] = std::isnan(l) ? 0 : std::clamp(l, 0.0, lightness);
+        c.coords[0] = clampedLightness(a.values[0], lightness);
         c.coords[1] = std::max(0.0, finite(numberOrPercent(a.values[1], chroma)));
         c.coords[2] = hue(a.values[2]);
         c.alpha = alpha(a);
