@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 mode=${1:-run}
 jobs=$(nproc)
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libx11-dev libxfixes-dev libgl-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libx11-dev libxfixes-dev libfontconfig-dev libgl-dev
           libjpeg62-turbo-dev fonts-liberation)
 if [ "$mode" = test ]; then
     packages+=(clang libclang-rt-14-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-apps

@@ -157,6 +157,12 @@ Form1::Form1() : ui::Form(QStringLiteral("Form1"), Kind::Main)
 
 void Form1::buildMenu()
 {
+    // The File menu stays in the window, above the controls it was laid out
+    // with, also on desktops that gather menus into a bar of their own. Qt
+    // would otherwise ask the session bus for that bar before the window can
+    // show, which holds up the start by a round trip to the bus, or by
+    // starting one where there is none.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("menuBar"));
     menuBar->setFont(ui::latinCaptionFont(ui::defaultFont()));
