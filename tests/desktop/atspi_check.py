@@ -6,13 +6,8 @@ private session bus and its accessibility bus. Checks the accessibility tree
 (roles, names, the text of every readout), the events of one slider key, of a
 paste and of the paste notice, the swatch's action, each window's role, the
 focus after each window closes, and the picker's file list and folder tree.
-
-Checks named in PENDING are expected to fail: the behaviour they check is
-not built yet. Remove a name from PENDING (or set TINTORAMA_ATSPI_PENDING to
-the names still pending, comma-separated) to make its checks count.
 """
 
-import os
 import subprocess
 import sys
 import time
@@ -26,25 +21,11 @@ from gi.repository import Atspi, GLib  # noqa: E402
 # Newer bindings rename some calls; the old names still work.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
-PENDING = set()
-if "TINTORAMA_ATSPI_PENDING" in os.environ:
-    PENDING = {p.strip() for p in os.environ["TINTORAMA_ATSPI_PENDING"].split(",") if p.strip()}
-
 started = time.monotonic()
 failures = []
-expected_failures = []
-unexpected_passes = []
 
 
-def check(ok, what, pending=None):
-    if pending and pending in PENDING:
-        if ok:
-            unexpected_passes.append(f"{what} [{pending}]")
-            print(f"XPASS: {what} — '{pending}' works now: remove it from PENDING in {__file__}")
-        else:
-            expected_failures.append(f"{what} [{pending}]")
-            print(f"XFAIL: {what} — expected while '{pending}' is not built")
-        return ok
+def check(ok, what):
     print(("ok:   " if ok else "FAIL: ") + what, f"[{time.monotonic() - started:.1f}s]")
     if not ok:
         failures.append(what)
@@ -59,10 +40,6 @@ def fatal(what):
 
 def finish():
     print()
-    if expected_failures:
-        print(f"{len(expected_failures)} check(s) expected to fail (pending): " + "; ".join(expected_failures))
-    if unexpected_passes:
-        print("pending checks that pass now (switch them on): " + "; ".join(unexpected_passes))
     if failures:
         print(f"{len(failures)} check(s) FAILED: " + "; ".join(failures))
         sys.exit(1)
@@ -235,8 +212,7 @@ else:
     fatal("the program raised no event for a slider key")
 quiet()
 
-check(mixer.get_role_name() == "frame", f"the mixer window is a frame (it is a {mixer.get_role_name()})",
-      "window roles")
+check(mixer.get_role_name() == "frame", f"the mixer window is a frame (it is a {mixer.get_role_name()})")
 
 readouts = {"Red value": "", "Green value": "", "Blue value": "", "VB hex code": "", "Web hex code": "",
             "Mixed color swatch": ""}
@@ -332,9 +308,9 @@ def focus_returns(closed):
                             (h.type == "object:state-changed:focused" and h.detail1 == 1)], 1.0)
     activated = [h for h in heard if h.type == "window:activate"]
     check(any(h.name == "Tintorama" for h in activated),
-          f"after {closed} closes the mixer window is activated (heard {activated})", "focus return")
+          f"after {closed} closes the mixer window is activated (heard {activated})")
     check(bool(got) and got[-1].role == "scroll bar",
-          f"after {closed} closes a slider of the mixer has the focus (heard {got})", "focus return")
+          f"after {closed} closes a slider of the mixer has the focus (heard {got})")
 
 
 def open_window(menu_key, title):
@@ -359,7 +335,7 @@ def close_window(title, *keys):
 
 # Each window: its role, its words, and the focus after it closes.
 about = open_window("a", "About Tintorama")
-check(about.get_role_name() == "dialog", f"About is a dialog (it is a {about.get_role_name()})", "window roles")
+check(about.get_role_name() == "dialog", f"About is a dialog (it is a {about.get_role_name()})")
 words = [text_of(acc) for acc in walk(about) if acc.get_role_name() == "label"]
 check("Version 1.02 Spring 1998" in words, f"About's version line can be read (read {words})")
 close_window("About Tintorama", "alt+o")
@@ -367,8 +343,7 @@ focus_returns("About")
 
 for menu_key, title in (("h", "How to use the Tintorama"), ("c", "Colors and  colorsystems")):
     page = open_window(menu_key, title)
-    check(page.get_role_name() == "dialog", f"'{title}' is a dialog (it is a {page.get_role_name()})",
-          "window roles")
+    check(page.get_role_name() == "dialog", f"'{title}' is a dialog (it is a {page.get_role_name()})")
     check(any(text_of(acc) for acc in walk(page) if acc.get_role_name() == "label"),
           f"'{title}' has text to read")
     close_window(title, "alt+o")
@@ -376,15 +351,13 @@ for menu_key, title in (("h", "How to use the Tintorama"), ("c", "Colors and  co
 
 for choice, title in (("alt+e", "Usage / HTML tags"), ("alt+n", "Bruk / Koder for WWW")):
     chooser = open_window("u", "Please choose your language")
-    check(chooser.get_role_name() == "dialog", f"the language chooser is a dialog (it is a {chooser.get_role_name()})",
-          "window roles")
+    check(chooser.get_role_name() == "dialog", f"the language chooser is a dialog (it is a {chooser.get_role_name()})")
     heard.clear()
     key(choice)
     page = wait_for(lambda: window(title), 10)
     if not page:
         fatal(f"the chooser's {choice} opened no '{title}'")
-    check(page.get_role_name() == "dialog", f"'{title}' is a dialog (it is a {page.get_role_name()})",
-          "window roles")
+    check(page.get_role_name() == "dialog", f"'{title}' is a dialog (it is a {page.get_role_name()})")
     pump(0.5)
     # Each page says which language its words are in.
     languages = {Atspi.Text.get_text_attribute_value(acc.get_text_iface(), 0, "language")
@@ -398,8 +371,7 @@ for choice, title in (("alt+e", "Usage / HTML tags"), ("alt+n", "Bruk / Koder fo
 
 # The picker: the folder tree, the file list's focused file, a picture applied.
 picker = open_window("b", "Insert background image")
-check(picker.get_role_name() == "dialog", f"the picker is a dialog (it is a {picker.get_role_name()})",
-      "window roles")
+check(picker.get_role_name() == "dialog", f"the picker is a dialog (it is a {picker.get_role_name()})")
 tree = find(picker, "tree", "Folders") or find(picker, "tree table", "Folders")
 check(tree is not None, "the picker has a folder tree named 'Folders'")
 if tree:
@@ -409,9 +381,9 @@ if tree:
     levels = [acc.get_attributes().get("level") or
               (acc.get_description()[6:] if acc.get_description().startswith("level ") else None) for acc in items]
     check(bool(items) and all(level is not None for level in levels),
-          f"each folder item gives its level (levels {levels})", "folder tree levels")
+          f"each folder item gives its level (levels {levels})")
     check(any(acc.get_state_set().contains(Atspi.StateType.EXPANDED) for acc in items),
-          "an open folder says it is expanded", "folder tree levels")
+          "an open folder says it is expanded")
 
 files = find(picker, "list", "Picture files")
 check(files is not None, "the picker has a list named 'Picture files'")
@@ -424,8 +396,7 @@ for _ in range(3):  # Forget it!, then the folders, then the files
 pump(0.8)
 focused = [h for h in heard if h.type.startswith("focus:")]
 check(bool(focused) and focused[-1].role == "list item" and focused[-1].name == "first.jpg",
-      f"Tab into the file list gives the focus to its first file 'first.jpg' (heard {focused})",
-      "file list focus")
+      f"Tab into the file list gives the focus to its first file 'first.jpg' (heard {focused})")
 key("Down")
 if not wait_for(lambda: window("Insert background image") is None, 10):
     fatal("Down in the file list applied no picture")
