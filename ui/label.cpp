@@ -90,9 +90,32 @@ const QStaticText &Label::layout()
 
 void Label::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         m_laidOutWidth = -1; // lay the caption out again in the new font
+        m_glyphTableFound = false;
+    }
     QLabel::changeEvent(event);
+}
+
+bool Label::drawFromGlyphTable(QPainter &painter, const QRect &area)
+{
+    m_drewFromTable = false;
+    if (m_firstDrawnGeneration == 0) {
+        // The first caption drawn: most labels never change theirs.
+        m_firstDrawnGeneration = m_layoutGeneration;
+        return false;
+    }
+    if (m_firstDrawnGeneration == m_layoutGeneration)
+        return false;
+    if (!m_glyphTableFound) {
+        m_glyphTable = LineGlyphs::forFont(font(), this);
+        m_glyphTableFound = true;
+    }
+    if (!m_glyphTable || !m_glyphTable->place(m_laidOutLines, m_laidOutOption, area.width(), m_glyphRun))
+        return false;
+    painter.drawGlyphRun(area.topLeft(), m_glyphRun);
+    m_drewFromTable = true;
+    return true;
 }
 
 void Label::paintEvent(QPaintEvent *)
@@ -110,7 +133,8 @@ void Label::paintEvent(QPaintEvent *)
             if (m_border)
                 painter.setClipRect(area);
             painter.setPen(color);
-            painter.drawStaticText(area.topLeft(), lines);
+            if (!drawFromGlyphTable(painter, area))
+                painter.drawStaticText(area.topLeft(), lines);
         }
     }
     if (m_border) {

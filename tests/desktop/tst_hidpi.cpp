@@ -28,6 +28,8 @@ private slots:
     void readoutsKeepTheirMargin();
     void keptCaptionGivesTheSamePixels_data() { testsupport::addCaptionRows(); }
     void keptCaptionGivesTheSamePixels();
+    void changedReadoutGivesTheSamePixels_data() { testsupport::addChangingCaptionRows(); }
+    void changedReadoutGivesTheSamePixels();
 
     void controlsStandAtTheirTwips_data();
     void controlsStandAtTheirTwips();
@@ -143,6 +145,14 @@ void TestHiDpi::keptCaptionGivesTheSamePixels()
     QFETCH(testsupport::CaptionCase, caption);
     bool kept = false;
     QVERIFY(testsupport::keptCaptionMatchesDrawn(caption, &kept));
+}
+
+void TestHiDpi::changedReadoutGivesTheSamePixels()
+{
+    QFETCH(testsupport::CaptionCase, caption);
+    QFETCH(QStringList, texts);
+    int fromTable = 0;
+    QVERIFY(testsupport::changedCaptionMatchesDrawn(caption, texts, &fromTable));
 }
 
 void TestHiDpi::controlsStandAtTheirTwips_data()
