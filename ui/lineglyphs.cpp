@@ -116,7 +116,7 @@ bool LineGlyphs::make(const QFont &font, QPaintDevice *device)
 {
     // Each character alone: its glyph, its advance, and where a line starts.
     for (int i = 0; i < count; ++i) {
-        const QString alone(QChar(characters[i]));
+        const QString alone = QString(QChar(characters[i]));
         qreal width = 0;
         const QList<QGlyphRun> runs = oneLine(alone, font, device, &width);
         if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1)
