@@ -100,6 +100,7 @@ void Label::changeEvent(QEvent *event)
 bool Label::drawFromGlyphTable(QPainter &painter, const QRect &area)
 {
     m_drewFromTable = false;
+    m_drewFromKept = false;
     if (m_firstDrawnGeneration == 0) {
         // The first caption drawn: most labels never change theirs.
         m_firstDrawnGeneration = m_layoutGeneration;
@@ -113,7 +114,9 @@ bool Label::drawFromGlyphTable(QPainter &painter, const QRect &area)
     }
     if (!m_glyphTable || !m_glyphTable->place(m_laidOutLines, m_laidOutOption, area.width(), m_glyphRun))
         return false;
-    painter.drawGlyphRun(area.topLeft(), m_glyphRun);
+    m_drewFromKept = m_glyphTable->drawKept(painter, area.topLeft(), m_glyphRun, painter.pen().color(), m_line);
+    if (!m_drewFromKept)
+        painter.drawGlyphRun(area.topLeft(), m_glyphRun);
     m_drewFromTable = true;
     return true;
 }

@@ -49,6 +49,8 @@ public:
     // Whether the caption was last drawn from the readout glyphs' table
     // rather than laid out again.
     bool drewFromGlyphTable() const { return m_drewFromTable; }
+    // Whether it was drawn from those glyphs' kept coverage.
+    bool drewFromKeptGlyphs() const { return m_drewFromKept; }
 
 signals:
     void Change();
@@ -90,6 +92,8 @@ private:
     bool m_glyphTableFound = false;
     bool m_drewFromTable = false;
     QGlyphRun m_glyphRun;
+    bool m_drewFromKept = false;
+    LineGlyphs::Line m_line;
 };
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/lineglyphs.h"
 
+#include "ui/captioncache.h"
+
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -8,7 +10,9 @@
 #include <QStaticText>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -218,4 +222,138 @@ bool LineGlyphs::place(QStringView text, const QTextOption &option, qreal width,
     return true;
 }
 
+namespace {
+
+// Qt's own rounding of a color's channels times a coverage, as its blending does.
+inline QRgb byteMul(QRgb x, uint a)
+{
+    uint t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+} // namespace
+
+const LineGlyphs::Mask &LineGlyphs::mask(quint32 index, int phaseX, int phaseY) const
+{
+    const quint64 key = quint64(index) | quint64(phaseX) << 32 | quint64(phaseY) << 40;
+    const auto found = m_masks.find(key);
+    if (found != m_masks.end())
+        return found->second;
+    Mask &m = m_masks[key];
+    // The glyph alone, white on black, as Qt draws it at this offset within a pixel.
+    const QRectF bounds = m_font.boundingRect(index);
+    const QPoint origin(int(std::ceil(-bounds.left())) + 4, int(std::ceil(-bounds.top())) + 4);
+    const QSize size(origin.x() + int(std::ceil(bounds.right())) + 4, origin.y() + int(std::ceil(bounds.bottom())) + 4);
+    QImage canvas(size, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    {
+        QGlyphRun single;
+        single.setRawFont(m_font);
+        single.setGlyphIndexes({index});
+        single.setPositions({QPointF(origin) + QPointF(phaseX / 64.0, phaseY / 64.0)});
+        QPainter p(&canvas);
+        p.setPen(Qt::white);
+        p.drawGlyphRun(QPointF(), single);
+    }
+    int left = size.width(), top = size.height(), right = -1, bottom = -1;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            if (qRed(row[x])) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0)
+        return m;
+    m.box = QRect(QPoint(left, top) - origin, QPoint(right, bottom) - origin);
+    m.coverage.resize(size_t(m.box.width()) * size_t(m.box.height()));
+    for (int y = 0; y < m.box.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(top + y)) + left;
+        for (int x = 0; x < m.box.width(); ++x)
+            m.coverage[size_t(y) * size_t(m.box.width()) + size_t(x)] = uchar(qRed(row[x]));
+    }
+    return m;
+}
+
+bool LineGlyphs::drawKept(QPainter &painter, QPoint corner, const QGlyphRun &run, const QColor &color, Line &line) const
+{
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxTranslate || painter.worldTransform().type() != QTransform::TxNone
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || device.dx() != int(device.dx())
+        || device.dy() != int(device.dy()) || !CaptionCache::coverageBlendsAsGlyphs(painter))
+        return false;
+    const QPoint shift = corner + QPoint(int(device.dx()), int(device.dy()));
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+
+    // Where each glyph's coverage lies on the device; glyphs whose columns of
+    // ink meet could share a pixel, which would blend twice.
+    struct Placed
+    {
+        const Mask *mask;
+        QPoint at;
+    };
+    std::array<Placed, 16> placed;
+    if (indexes.size() > qsizetype(placed.size()))
+        return false;
+    QRect box;
+    int inkEnd = std::numeric_limits<int>::min();
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        const int x = sixtyFourths(positions[i].x());
+        const int y = sixtyFourths(positions[i].y());
+        const Mask &m = mask(indexes[i], x & 63, y & 63);
+        const QPoint at = shift + QPoint(x >> 6, y >> 6);
+        placed[size_t(i)] = {&m, at};
+        if (m.box.isEmpty())
+            continue;
+        const QRect onDevice = m.box.translated(at);
+        if (onDevice.left() <= inkEnd)
+            return false;
+        inkEnd = onDevice.right();
+        box |= onDevice;
+    }
+    if (box.isEmpty())
+        return true;
+
+    // The line's coverage, then its pixels in the color.
+    const size_t w = size_t(box.width());
+    line.coverage.assign(w * size_t(box.height()), 0);
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        const Mask &m = *placed[size_t(i)].mask;
+        if (m.box.isEmpty())
+            continue;
+        const QPoint from = m.box.topLeft() + placed[size_t(i)].at - box.topLeft();
+        for (int y = 0; y < m.box.height(); ++y)
+            std::copy_n(m.coverage.data() + size_t(y) * size_t(m.box.width()), m.box.width(),
+                        line.coverage.data() + size_t(from.y() + y) * w + size_t(from.x()));
+    }
+    const QRgb rgb = qPremultiply(color.rgba());
+    if (!line.shaded || line.shadeOf != rgb) {
+        for (uint a = 0; a < 256; ++a)
+            line.shade[a] = byteMul(rgb, a);
+        line.shadeOf = rgb;
+        line.shaded = true;
+    }
+    if (line.image.size() != box.size())
+        line.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < box.height(); ++y) {
+        auto *out = reinterpret_cast<QRgb *>(line.image.scanLine(y));
+        const uchar *c = line.coverage.data() + size_t(y) * w;
+        for (size_t x = 0; x < w; ++x)
+            out[x] = line.shade[c[x]];
+    }
+    painter.drawImage(box.topLeft() - QPoint(int(device.dx()), int(device.dy())), line.image);
+    return true;
+}
+
 } // namespace ui
+

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QGlyphRun>
+#include <QImage>
 #include <QRawFont>
 #include <QStringView>
 
 #include <array>
+#include <unordered_map>
+#include <vector>
 
 class QFont;
+class QPainter;
 class QPaintDevice;
 class QTextOption;
 
@@ -32,6 +36,21 @@ public:
     // left-aligned one.
     bool place(QStringView text, const QTextOption &option, qreal width, QGlyphRun &run) const;
 
+    // A line's pixels made from each glyph's coverage, kept in device pixels.
+    struct Line
+    {
+        QImage image;
+        std::vector<uchar> coverage;
+        std::array<QRgb, 256> shade{};
+        QRgb shadeOf = 0;
+        bool shaded = false;
+    };
+    // Draws a run that place() gave, from the area's corner, on a painter at
+    // device pixel ratio 1, from the glyphs' kept coverage; false where that
+    // might not give the pixels Qt's drawing gives (glyphs that share a
+    // pixel, a scaled painter, a screen that draws text in colored subpixels).
+    bool drawKept(QPainter &painter, QPoint corner, const QGlyphRun &run, const QColor &color, Line &line) const;
+
 private:
     LineGlyphs() = default;
     bool make(const QFont &font, QPaintDevice *device);
@@ -47,7 +66,17 @@ private:
         std::array<int, size> step{}; // to the next character's origin
     };
     std::array<Glyph, size> m_glyphs;
+    // A glyph's coverage drawn alone at one offset within a pixel, its box
+    // from the pixel that holds the glyph's origin.
+    struct Mask
+    {
+        QRect box;
+        std::vector<uchar> coverage;
+    };
+    const Mask &mask(quint32 index, int phaseX, int phaseY) const;
+
     QRawFont m_font;
+    mutable std::unordered_map<quint64, Mask> m_masks;
     int m_originX = 0; // 64ths of a pixel
     int m_originY = 0;
 };

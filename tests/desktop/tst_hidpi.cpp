@@ -152,7 +152,11 @@ void TestHiDpi::changedReadoutGivesTheSamePixels()
     QFETCH(testsupport::CaptionCase, caption);
     QFETCH(QStringList, texts);
     int fromTable = 0;
-    QVERIFY(testsupport::changedCaptionMatchesDrawn(caption, texts, &fromTable));
+    int fromKept = 0;
+    QVERIFY(testsupport::changedCaptionMatchesDrawn(caption, texts, &fromTable, &fromKept));
+    // At one device pixel a pixel, the readouts are drawn from kept coverage.
+    if (qApp->devicePixelRatio() == 1 && QByteArray(QTest::currentDataTag()) == "channel readout")
+        QCOMPARE(fromKept, texts.size());
 }
 
 void TestHiDpi::controlsStandAtTheirTwips_data()

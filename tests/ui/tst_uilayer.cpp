@@ -203,11 +203,14 @@ void tst_UiLayer::changedReadoutGivesTheSamePixels()
     QFETCH(testsupport::CaptionCase, caption);
     QFETCH(QStringList, texts);
     int fromTable = 0;
-    QVERIFY(testsupport::changedCaptionMatchesDrawn(caption, texts, &fromTable));
+    int fromKept = 0;
+    QVERIFY(testsupport::changedCaptionMatchesDrawn(caption, texts, &fromTable, &fromKept));
     // The mixer's readouts, changed at every step, must really skip the layout.
     const QByteArray row = QTest::currentDataTag();
-    if (row == "channel readout" || row == "VB hex code" || row == "web hex code, transparent")
+    if (row == "channel readout" || row == "VB hex code" || row == "web hex code, transparent") {
         QCOMPARE(fromTable, texts.size());
+        QCOMPARE(fromKept, texts.size());
+    }
     if (row == "not a readout's characters")
         QCOMPARE(fromTable, 1);
 }
