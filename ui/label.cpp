@@ -124,8 +124,17 @@ bool Label::drawFromGlyphTable(QPainter &painter, const QRect &area)
 void Label::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (m_backStyle == BackStyle::Opaque)
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const bool whole = ratio == int(ratio);
+    // At whole device pixels the border is the margin around the contents: an
+    // opaque label fills it black and the contents in its back color.
+    const bool borderFirst = m_border && whole && m_backStyle == BackStyle::Opaque;
+    if (borderFirst) {
+        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(contentsRect(), m_backColor.shown());
+    } else if (m_backStyle == BackStyle::Opaque) {
         painter.fillRect(rect(), m_backColor.shown());
+    }
     if (!text().isEmpty()) {
         const QRect area = contentsRect();
         const QStaticText &lines = layout();
@@ -140,13 +149,11 @@ void Label::paintEvent(QPaintEvent *)
                 painter.drawStaticText(area.topLeft(), lines);
         }
     }
-    if (m_border) {
+    if (m_border && !borderFirst) {
         // The border is the window frame's black, whatever the text color, and
         // whole device pixels wide: at 1.5 times it takes one, so that the
         // caption keeps its margin, where a pixel and a half would round to two.
         painter.setClipping(false);
-        const qreal ratio = painter.device()->devicePixelRatioF();
-        const bool whole = ratio == int(ratio);
         const int line = whole ? 1 : qMax(1, int(ratio));
         if (!whole)
             painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
