@@ -2,6 +2,7 @@
 
 #include "ui/captioncache.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -87,23 +88,6 @@ QImage canvas(QSize size, const QPaintDevice *device)
     return image;
 }
 
-} // namespace
-
-const LineGlyphs *LineGlyphs::forFont(const QFont &font, const QPaintDevice *device)
-{
-    static QHash<QString, std::shared_ptr<const LineGlyphs>> tables;
-    const QString key = font.key() + QLatin1Char('/') + QString::number(device->logicalDpiX()) + QLatin1Char('/')
-                        + QString::number(device->logicalDpiY());
-    const auto found = tables.constFind(key);
-    if (found != tables.constEnd())
-        return found->get();
-    std::shared_ptr<LineGlyphs> table(new LineGlyphs);
-    if (!table->make(font, const_cast<QPaintDevice *>(device)))
-        table.reset();
-    tables.insert(key, table);
-    return table.get();
-}
-
 // The glyphs and positions of a line, or false if it mixes fonts.
 bool glyphsOf(const QList<QGlyphRun> &runs, const QRawFont &font, QList<quint32> &indexes, QList<QPointF> &positions)
 {
@@ -114,6 +98,29 @@ bool glyphsOf(const QList<QGlyphRun> &runs, const QRawFont &font, QList<quint32>
         positions += run.positions();
     }
     return true;
+}
+
+} // namespace
+
+const LineGlyphs *LineGlyphs::forFont(const QFont &font, const QPaintDevice *device)
+{
+    static QHash<QString, std::shared_ptr<const LineGlyphs>> tables;
+    static const bool cleared = [] {
+        // The tables hold font engines: let them go with the application.
+        qAddPostRoutine([] { tables.clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    const QString key = font.key() + QLatin1Char('/') + QString::number(device->logicalDpiX()) + QLatin1Char('/')
+                        + QString::number(device->logicalDpiY());
+    const auto found = tables.constFind(key);
+    if (found != tables.constEnd())
+        return found->get();
+    std::shared_ptr<LineGlyphs> table(new LineGlyphs);
+    if (!table->make(font, const_cast<QPaintDevice *>(device)))
+        table.reset();
+    tables.insert(key, table);
+    return table.get();
 }
 
 bool LineGlyphs::make(const QFont &font, QPaintDevice *device)
