@@ -61,6 +61,11 @@ QImage canvasFor(QSize size, qreal ratio, const QPaintDevice *device)
 
 } // namespace
 
+bool CaptionCache::coverageBlendsAsGlyphs(const QPainter &painter)
+{
+    return painter.device()->devType() != QInternal::Widget || g_screenText == ScreenText::Grey;
+}
+
 QRect CaptionCache::changedByColor(const QRect &area, quint64 generation) const
 {
     if (!holds(generation) || m_ink.isEmpty())

@@ -48,6 +48,11 @@ public:
     // Whether the cache holds the caption for this layout.
     bool holds(quint64 generation) const { return m_usable && m_key.generation == generation; }
 
+    // Whether glyph coverage blended over the painter's pixels gives what
+    // drawing the glyphs gives there: known once a kept caption was drawn on
+    // the screen (see draw), and always so off the screen.
+    static bool coverageBlendsAsGlyphs(const QPainter &painter);
+
 private:
     struct Key
     {

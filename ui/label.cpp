@@ -90,16 +90,51 @@ const QStaticText &Label::layout()
 
 void Label::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         m_laidOutWidth = -1; // lay the caption out again in the new font
+        m_glyphTableFound = false;
+    }
     QLabel::changeEvent(event);
+}
+
+bool Label::drawFromGlyphTable(QPainter &painter, const QRect &area)
+{
+    m_drewFromTable = false;
+    m_drewFromKept = false;
+    if (m_firstDrawnGeneration == 0) {
+        // The first caption drawn: most labels never change theirs.
+        m_firstDrawnGeneration = m_layoutGeneration;
+        return false;
+    }
+    if (m_firstDrawnGeneration == m_layoutGeneration)
+        return false;
+    if (!m_glyphTableFound) {
+        m_glyphTable = LineGlyphs::forFont(font(), this);
+        m_glyphTableFound = true;
+    }
+    if (!m_glyphTable || !m_glyphTable->place(m_laidOutLines, m_laidOutOption, area.width(), m_glyphRun))
+        return false;
+    m_drewFromKept = m_glyphTable->drawKept(painter, area.topLeft(), m_glyphRun, painter.pen().color(), m_line);
+    if (!m_drewFromKept)
+        painter.drawGlyphRun(area.topLeft(), m_glyphRun);
+    m_drewFromTable = true;
+    return true;
 }
 
 void Label::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (m_backStyle == BackStyle::Opaque)
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const bool whole = ratio == int(ratio);
+    // At whole device pixels the border is the margin around the contents: an
+    // opaque label fills it black and the contents in its back color.
+    const bool borderFirst = m_border && whole && m_backStyle == BackStyle::Opaque;
+    if (borderFirst) {
+        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(contentsRect(), m_backColor.shown());
+    } else if (m_backStyle == BackStyle::Opaque) {
         painter.fillRect(rect(), m_backColor.shown());
+    }
     if (!text().isEmpty()) {
         const QRect area = contentsRect();
         const QStaticText &lines = layout();
@@ -110,16 +145,15 @@ void Label::paintEvent(QPaintEvent *)
             if (m_border)
                 painter.setClipRect(area);
             painter.setPen(color);
-            painter.drawStaticText(area.topLeft(), lines);
+            if (!drawFromGlyphTable(painter, area))
+                painter.drawStaticText(area.topLeft(), lines);
         }
     }
-    if (m_border) {
+    if (m_border && !borderFirst) {
         // The border is the window frame's black, whatever the text color, and
         // whole device pixels wide: at 1.5 times it takes one, so that the
         // caption keeps its margin, where a pixel and a half would round to two.
         painter.setClipping(false);
-        const qreal ratio = painter.device()->devicePixelRatioF();
-        const bool whole = ratio == int(ratio);
         const int line = whole ? 1 : qMax(1, int(ratio));
         if (!whole)
             painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));

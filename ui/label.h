@@ -2,6 +2,7 @@
 
 #include "ui/captioncache.h"
 #include "ui/heldcolor.h"
+#include "ui/lineglyphs.h"
 
 #include <QLabel>
 #include <QStaticText>
@@ -45,6 +46,12 @@ public:
     // refills them.
     bool captionKept() const { return m_captionCache.holds(m_layoutGeneration); }
 
+    // Whether the caption was last drawn from the readout glyphs' table
+    // rather than laid out again.
+    bool drewFromGlyphTable() const { return m_drewFromTable; }
+    // Whether it was drawn from those glyphs' kept coverage.
+    bool drewFromKeptGlyphs() const { return m_drewFromKept; }
+
 signals:
     void Change();
     void DblClick();
@@ -61,6 +68,7 @@ private:
     // The caption's line layout, kept until caption, font, alignment or size change:
     // a slider step repaints labels whose only change is a color.
     const QStaticText &layout();
+    bool drawFromGlyphTable(QPainter &painter, const QRect &area);
 
     QString m_spokenText;
     bool m_hasSpokenText = false;
@@ -77,6 +85,15 @@ private:
     QString m_laidOutText;
     Qt::Alignment m_laidOutAlignment;
     int m_laidOutWidth = -1;
+    // A caption that changes after the label was first drawn (a readout) is
+    // drawn from its font's table of digit glyphs where that gives Qt's line.
+    quint64 m_firstDrawnGeneration = 0;
+    const LineGlyphs *m_glyphTable = nullptr;
+    bool m_glyphTableFound = false;
+    bool m_drewFromTable = false;
+    QGlyphRun m_glyphRun;
+    bool m_drewFromKept = false;
+    LineGlyphs::Line m_line;
 };
 
 } // namespace ui

@@ -28,6 +28,8 @@ private slots:
     void readoutsKeepTheirMargin();
     void keptCaptionGivesTheSamePixels_data() { testsupport::addCaptionRows(); }
     void keptCaptionGivesTheSamePixels();
+    void changedReadoutGivesTheSamePixels_data() { testsupport::addChangingCaptionRows(); }
+    void changedReadoutGivesTheSamePixels();
 
     void controlsStandAtTheirTwips_data();
     void controlsStandAtTheirTwips();
@@ -143,6 +145,18 @@ void TestHiDpi::keptCaptionGivesTheSamePixels()
     QFETCH(testsupport::CaptionCase, caption);
     bool kept = false;
     QVERIFY(testsupport::keptCaptionMatchesDrawn(caption, &kept));
+}
+
+void TestHiDpi::changedReadoutGivesTheSamePixels()
+{
+    QFETCH(testsupport::CaptionCase, caption);
+    QFETCH(QStringList, texts);
+    int fromTable = 0;
+    int fromKept = 0;
+    QVERIFY(testsupport::changedCaptionMatchesDrawn(caption, texts, &fromTable, &fromKept));
+    // At one device pixel a pixel, the readouts are drawn from kept coverage.
+    if (qApp->devicePixelRatio() == 1 && QByteArray(QTest::currentDataTag()) == "channel readout")
+        QCOMPARE(fromKept, texts.size());
 }
 
 void TestHiDpi::controlsStandAtTheirTwips_data()

@@ -110,6 +110,68 @@ inline bool keptCaptionMatchesDrawn(const CaptionCase &c, bool *kept)
     return true;
 }
 
+// Readouts whose text changes at every step, in their fonts and sizes, with
+// the texts they go through: decimal values, hex codes, a kerned pair, narrow
+// and wide digits, and a text too wide for the readout.
+inline void addChangingCaptionRows()
+{
+    QTest::addColumn<CaptionCase>("caption");
+    QTest::addColumn<QStringList>("texts");
+    const auto left = Qt::AlignLeft | Qt::AlignTop;
+    using ui::Face;
+    const QStringList values{"0", "1", "7", "11", "19", "128", "129", "200", "255", "111", "40", "86"};
+    const QStringList codes{"0A141E", "FFFFFF", "000000", "AF", "1B2C3D", "E4F5A6",
+                            "7",      "C0FFEE", "DEADBE", "111111", "0AF0AF", "40D6F0"};
+    QTest::newRow("channel readout")
+        << CaptionCase{"255", Face::MsSansSerif, 8.25, false, {57, 17}, left, true, false} << values;
+    QTest::newRow("VB hex code") << CaptionCase{"8080FF", Face::MsSansSerif, 8.25, false, {81, 17}, left, false, false}
+                                 << codes;
+    QTest::newRow("web hex code, transparent")
+        << CaptionCase{"40D6FA", Face::MsSansSerif, 8.25, false, {81, 17}, left, false, true} << codes;
+    // Kerned closer together, F and A may meet in one pixel.
+    QTest::newRow("kerned pair") << CaptionCase{"8080FF", Face::MsSansSerif, 8.25, false, {81, 17}, left, false, false}
+                                 << QStringList{"FAD640", "FA", "FAFAFA", "AFAFAF", "0FA"};
+    QTest::newRow("too wide for the readout")
+        << CaptionCase{"255", Face::MsSansSerif, 8.25, false, {57, 17}, left, true, false}
+        << QStringList{"FFFFFFFFFFFFFFFF", "88888888888", "0"};
+    QTest::newRow("not a readout's characters")
+        << CaptionCase{"255", Face::MsSansSerif, 8.25, false, {57, 17}, left, true, false}
+        << QStringList{"12 3", "#FF00", "x", "1:2", "0"};
+    QTest::newRow("bold channel name font")
+        << CaptionCase{"Red", Face::MsSansSerif, 8.25, true, {41, 17}, left, false, false} << values;
+    QTest::newRow("title font") << CaptionCase{"12", Face::Arial, 21.75, true, {361, 41}, left, false, true} << codes;
+}
+
+// Sets each text in turn on a label that is shown, beside a fresh label that
+// draws it for the first time; false at the first difference. *fromTable
+// counts the texts drawn without laying them out again, *fromKept those drawn
+// from the glyphs' kept coverage.
+inline bool changedCaptionMatchesDrawn(const CaptionCase &c, const QStringList &texts, int *fromTable, int *fromKept)
+{
+    CaptionScene scene(c, QColor(255, 255, 255));
+    // Drawn twice, the first caption is kept, which tells how text blends here.
+    scene.shown();
+    scene.shown();
+    *fromTable = 0;
+    *fromKept = 0;
+    for (const QString &text : texts) {
+        scene.label->setCaption(text);
+        const QImage shown = scene.shown();
+        if (scene.label->drewFromGlyphTable())
+            ++*fromTable;
+        if (scene.label->drewFromKeptGlyphs())
+            ++*fromKept;
+        CaptionCase same = c;
+        same.text = text;
+        CaptionScene fresh(same, QColor(255, 255, 255));
+        if (shown != fresh.shown()) {
+            qWarning("\"%s\" differs from the same caption drawn afresh", qPrintable(text));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace testsupport
 
 Q_DECLARE_METATYPE(testsupport::CaptionCase)

@@ -56,6 +56,8 @@ private slots:
     void designFacesAreTheFacesTheirNamesGive();
     void keptCaptionGivesTheSamePixels_data() { testsupport::addCaptionRows(); }
     void keptCaptionGivesTheSamePixels();
+    void changedReadoutGivesTheSamePixels_data() { testsupport::addChangingCaptionRows(); }
+    void changedReadoutGivesTheSamePixels();
 
     void scrollBarSteps_data();
     void scrollBarSteps();
@@ -194,6 +196,23 @@ void tst_UiLayer::keptCaptionGivesTheSamePixels()
     // The title, repainted at every mix, must really be drawn from its kept glyphs.
     if (QByteArray(QTest::currentDataTag()) == "title over the picture")
         QVERIFY(kept);
+}
+
+void tst_UiLayer::changedReadoutGivesTheSamePixels()
+{
+    QFETCH(testsupport::CaptionCase, caption);
+    QFETCH(QStringList, texts);
+    int fromTable = 0;
+    int fromKept = 0;
+    QVERIFY(testsupport::changedCaptionMatchesDrawn(caption, texts, &fromTable, &fromKept));
+    // The mixer's readouts, changed at every step, must really skip the layout.
+    const QByteArray row = QTest::currentDataTag();
+    if (row == "channel readout" || row == "VB hex code" || row == "web hex code, transparent") {
+        QCOMPARE(fromTable, texts.size());
+        QCOMPARE(fromKept, texts.size());
+    }
+    if (row == "not a readout's characters")
+        QCOMPARE(fromTable, 1);
 }
 
 void tst_UiLayer::scrollBarSteps_data()

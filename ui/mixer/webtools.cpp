@@ -226,11 +226,17 @@ WebTools::WebTools(Form1 *form)
     m_menu->addAction(m_pick);
     m_menu->addSeparator();
     m_menu->addAction(m_setBackground);
-    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_contrast->setText(contrastText()); });
+    // The entries that name what they copy are written when the menu opens,
+    // not at every slider step.
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
+        m_contrast->setText(contrastText());
+        updateNotations();
+    });
 
     // The web hex code is the last thing each mix sets; before the first mix
     // there is nothing to copy.
     updateCopyEnabled();
+    updateNotations();
     connect(form->Label10, &ui::Label::Change, this, &WebTools::updateCopyEnabled);
     // The swatch shows no words: a screen reader reads its color.
     connect(form->Label10, &ui::Label::Change, this,
@@ -301,7 +307,8 @@ void WebTools::updateCopyEnabled()
     const bool mixed = !m_form->Label10->caption().isEmpty();
     m_copy->setEnabled(mixed);
     m_copyVb->setEnabled(mixed);
-    updateNotations();
+    if (m_menu->isVisible())
+        updateNotations();
 }
 
 // The entries name the very text they copy, or only the notation before any mix.
