@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace ui {
@@ -35,6 +36,22 @@ NamePattern::NamePattern(const QString &wildcard)
     if (wildcard.startsWith(QLatin1Char('*')) && isPlainSuffix(rest)) {
         m_bySuffix = true;
         m_suffix = rest.toLatin1().toLower();
+        if (m_suffix.size() <= 8) {
+            unsigned char tail[8] = {};
+            unsigned char kept[8] = {};
+            unsigned char caseBits[8] = {};
+            const qsizetype start = 8 - m_suffix.size();
+            for (qsizetype i = 0; i < m_suffix.size(); ++i) {
+                const char c = m_suffix[i];
+                tail[start + i] = static_cast<unsigned char>(c);
+                kept[start + i] = 0xFF;
+                if (c >= 'a' && c <= 'z')
+                    caseBits[start + i] = 0x20;
+            }
+            std::memcpy(&m_tail, tail, 8);
+            std::memcpy(&m_kept, kept, 8);
+            std::memcpy(&m_caseBits, caseBits, 8);
+        }
     } else {
         m_expression = QRegularExpression(QRegularExpression::wildcardToRegularExpression(wildcard),
                                           QRegularExpression::CaseInsensitiveOption);
@@ -48,9 +65,20 @@ bool NamePattern::matches(QByteArrayView name) const
     // ASCII bytes are never part of a longer UTF-8 sequence, so the name's
     // last bytes match exactly when its last characters do.
     // The suffix is ASCII, so folding Latin-1 case as qstrnicmp does leaves
-    // every other byte unequal to it.
+    // every other byte unequal to it: a byte matches a letter when it is that
+    // letter in either case, and any other character when it is that very
+    // character, which is what the word compares. Without a branch per byte
+    // it costs next to nothing on the many names of a big directory that end
+    // otherwise.
     const qsizetype n = m_suffix.size();
-    return name.size() >= n && qstrnicmp(name.data() + (name.size() - n), n, m_suffix.constData(), n) == 0;
+    if (name.size() < n)
+        return false;
+    if (n <= 8 && name.size() >= 8) {
+        std::uint64_t last = 0;
+        std::memcpy(&last, name.data() + (name.size() - 8), 8);
+        return ((last | m_caseBits) & m_kept) == m_tail;
+    }
+    return qstrnicmp(name.data() + (name.size() - n), n, m_suffix.constData(), n) == 0;
 }
 
 FileList::FileList(const QString &name, QWidget *parent, const QString &pattern) : QListWidget(parent)
@@ -102,7 +130,12 @@ void FileList::fill(const DirectoryScan &scan)
     m_path = scan.directory;
     std::vector<QByteArrayView> matching;
     scan.forEachFile([&](QByteArrayView name) {
-        if (std::any_of(m_patterns.begin(), m_patterns.end(), [&](const NamePattern &p) { return p.matches(name); }))
+        // Every wildcard is tried: no branch per wildcard on names that
+        // mostly match none.
+        bool matched = false;
+        for (const NamePattern &p : m_patterns)
+            matched |= p.matches(name);
+        if (matched)
             matching.push_back(name);
     });
 
@@ -112,10 +145,10 @@ void FileList::fill(const DirectoryScan &scan)
     // carry the name as the file system gave it.
     std::vector<std::pair<int, QByteArray>> carried;
     for (const std::size_t i : nameOrder(matching)) {
-        const EntryName entry(matching[i]);
-        if (!entry.plain())
-            carried.emplace_back(static_cast<int>(shown.size()), entry.bytes());
-        shown.append(entry.shown());
+        bool plain = true;
+        shown.append(shownName(matching[i], &plain));
+        if (!plain)
+            carried.emplace_back(static_cast<int>(shown.size()) - 1, matching[i].toByteArray());
     }
     // All rows go in as one change of the model, not one change per row.
     clear();

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 
+#include <cstdint>
 #include <vector>
 
 namespace ui {
@@ -24,6 +25,12 @@ private:
     // expression on the text.
     bool m_bySuffix = false;
     QByteArray m_suffix; // in lower case
+    // A suffix of up to eight bytes is compared with a name's last eight
+    // bytes at once, as one word: its bytes at the word's end, the bytes
+    // before it left out (m_kept) and the letters' case bit set (m_caseBits).
+    std::uint64_t m_tail = 0;
+    std::uint64_t m_kept = 0;
+    std::uint64_t m_caseBits = 0;
     QRegularExpression m_expression;
 };
 

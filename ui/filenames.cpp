@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <dirent.h>
 #include <limits>
@@ -125,16 +126,23 @@ QString visibleText(const QString &text)
     return shown;
 }
 
-EntryName::EntryName(QByteArrayView bytes) : m_bytes(bytes.toByteArray())
+QString shownName(QByteArrayView bytes, bool *plain)
 {
     // Most names are printable ASCII, which reads as itself.
     if (isPlainAscii(bytes)) {
-        m_shown = QString::fromLatin1(bytes);
-        m_plain = true;
-    } else {
-        m_shown = visibleText(decoded(bytes));
-        m_plain = m_shown.toUtf8() == bytes;
+        if (plain)
+            *plain = true;
+        return QString::fromLatin1(bytes);
     }
+    QString shown = visibleText(decoded(bytes));
+    if (plain)
+        *plain = shown.toUtf8() == bytes;
+    return shown;
+}
+
+EntryName::EntryName(QByteArrayView bytes) : m_bytes(bytes.toByteArray()), m_plain(true)
+{
+    m_shown = shownName(bytes, &m_plain);
 }
 
 namespace {
@@ -167,30 +175,51 @@ std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names)
     for (const QByteArrayView name : names)
         total += static_cast<std::size_t>(name.size());
     keys.reserve(total);
-    // The sort moves these small records, each holding where its key lies,
-    // rather than indexes that send every comparison to two other arrays.
+    std::vector<std::size_t> offsets;
+    offsets.reserve(names.size() + 1);
+    for (const QByteArrayView name : names) {
+        offsets.push_back(keys.size());
+        appendKey(keys, name);
+    }
+    offsets.push_back(keys.size());
+
+    // The names of one directory often share their start ("IMG_", "DSC0"):
+    // what all keys share decides nothing and is skipped. The next eight
+    // bytes of each key, as one number, decide most comparisons alone. No key
+    // holds a NUL, so a key that ends within them is padded with NULs and
+    // comes before every longer key that starts with it, as it should.
+    std::size_t shared = names.empty() ? 0 : offsets[1];
+    for (std::size_t i = 1; i < names.size() && shared > 0; ++i) {
+        const std::size_t length = offsets[i + 1] - offsets[i];
+        shared = std::min(shared, length);
+        shared = static_cast<std::size_t>(
+            std::mismatch(keys.data(), keys.data() + shared, keys.data() + offsets[i]).first - keys.data());
+    }
     struct Entry {
-        const char *key;
-        std::size_t length;
-        std::size_t index;
+        std::uint64_t head; // the eight bytes after the shared start, the first one highest
+        std::uint32_t index;
+        std::uint32_t length; // of the key after the shared start
     };
     std::vector<Entry> entries;
     entries.reserve(names.size());
-    for (const QByteArrayView name : names) {
-        const std::size_t offset = keys.size();
-        appendKey(keys, name);
-        entries.push_back({nullptr, keys.size() - offset, offset});
-    }
-    // The buffer no longer grows: the keys' places are final.
-    std::size_t index = 0;
-    for (Entry &e : entries) {
-        e.key = keys.data() + e.index;
-        e.index = index++;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const char *key = keys.data() + offsets[i] + shared;
+        const std::size_t length = offsets[i + 1] - offsets[i] - shared;
+        std::uint64_t head = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            head = (head << 8) | (b < length ? static_cast<unsigned char>(key[b]) : 0u);
+        entries.push_back({head, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(length)});
     }
     std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-        const int byReading = std::memcmp(a.key, b.key, std::min(a.length, b.length));
-        if (byReading != 0)
-            return byReading < 0;
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.length > 8 && b.length > 8) {
+            const char *const ka = keys.data() + offsets[a.index] + shared + 8;
+            const char *const kb = keys.data() + offsets[b.index] + shared + 8;
+            const int byReading = std::memcmp(ka, kb, std::min(a.length, b.length) - 8);
+            if (byReading != 0)
+                return byReading < 0;
+        }
         if (a.length != b.length)
             return a.length < b.length;
         return names[a.index] < names[b.index];

@@ -36,6 +36,9 @@ private:
     QString m_shown;
     bool m_plain;
 };
+// The text an EntryName shows, and whether it gives back the bytes, for a
+// name that need not be kept.
+QString shownName(QByteArrayView bytes, bool *plain = nullptr);
 // The same visible text for text already decoded.
 QString visibleText(const QString &text);
 
