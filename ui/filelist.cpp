@@ -116,6 +116,16 @@ void FileList::setPath(const DirectoryScan &scan)
     fill(scan);
 }
 
+bool FileList::lists(QByteArrayView name) const
+{
+    // Every wildcard is tried: no branch per wildcard on names that mostly
+    // match none.
+    bool matched = false;
+    for (const NamePattern &p : m_patterns)
+        matched |= p.matches(name);
+    return matched;
+}
+
 QByteArray FileList::fileName() const
 {
     const QList<QListWidgetItem *> selected = selectedItems();
@@ -130,12 +140,7 @@ void FileList::fill(const DirectoryScan &scan)
     m_path = scan.directory;
     std::vector<QByteArrayView> matching;
     scan.forEachFile([&](QByteArrayView name) {
-        // Every wildcard is tried: no branch per wildcard on names that
-        // mostly match none.
-        bool matched = false;
-        for (const NamePattern &p : m_patterns)
-            matched |= p.matches(name);
-        if (matched)
+        if (lists(name))
             matching.push_back(name);
     });
 

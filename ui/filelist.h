@@ -61,6 +61,9 @@ public:
     // instead of reading it again.
     void setPath(const DirectoryScan &scan);
 
+    // Whether a regular file of that name is listed: whether it matches Pattern.
+    bool lists(QByteArrayView name) const;
+
     // The selected name without its directory; empty when none is selected.
     QByteArray fileName() const;
 

@@ -231,15 +231,15 @@ std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names)
     return order;
 }
 
-DirectoryScan scanDirectory(const QByteArray &directory)
+DirectoryScan scanDirectory(const QByteArray &directory, const FileFilter &keep)
 {
-    DirectoryReader reader(directory);
+    DirectoryReader reader(directory, keep);
     while (!reader.readFor(std::numeric_limits<long long>::max())) {
     }
     return reader.take();
 }
 
-DirectoryReader::DirectoryReader(const QByteArray &directory)
+DirectoryReader::DirectoryReader(const QByteArray &directory, FileFilter keep) : m_keep(std::move(keep))
 {
     m_scan.directory = directory;
     m_dir = ::opendir(directory.constData());
@@ -297,8 +297,11 @@ bool DirectoryReader::readFor(long long nanoseconds)
             }
             if (type == DT_DIR)
                 m_scan.subdirectories.emplace_back(name);
-            else if (type == DT_REG)
-                m_scan.files.append(name, std::strlen(name) + 1);
+            else if (type == DT_REG) {
+                const std::size_t length = std::strlen(name);
+                if (!m_keep || m_keep(QByteArrayView(name, static_cast<qsizetype>(length))))
+                    m_scan.files.append(name, length + 1);
+            }
         }
         if (counted % entriesBetweenLooks == 0 && monotonicNanoseconds() - start >= nanoseconds)
             return false;

@@ -267,7 +267,7 @@ void tst_FileNames::scanSortsEntriesByKind()
         QVERIFY2(fd >= 0, name);
         ::close(fd);
     }
-    for (const char *name : {"folder", ".secret"})
+    for (const char *name : {"folder", ".secret", "album.jpg"})
         QCOMPARE(::mkdir(at(name).constData(), 0755), 0);
     QCOMPARE(::mkfifo(at("pipe.jpg").constData(), 0600), 0);
     QCOMPARE(::symlink("file.jpg", at("tofile.jpg").constData()), 0);
@@ -279,11 +279,21 @@ void tst_FileNames::scanSortsEntriesByKind()
     QCOMPARE(scan.directory, path);
     std::vector<QByteArray> subdirectories = scan.subdirectories;
     std::sort(subdirectories.begin(), subdirectories.end());
-    QCOMPARE(subdirectories, (std::vector<QByteArray>{"folder", "tofolder"}));
-    std::vector<QByteArray> files;
-    scan.forEachFile([&](QByteArrayView name) { files.push_back(name.toByteArray()); });
-    std::sort(files.begin(), files.end());
-    QCOMPARE(files, (std::vector<QByteArray>{"caf\xE9.gif", "file.jpg", "tofile.jpg"}));
+    QCOMPARE(subdirectories, (std::vector<QByteArray>{"album.jpg", "folder", "tofolder"}));
+    const auto filesOf = [](const ui::DirectoryScan &scanned) {
+        std::vector<QByteArray> files;
+        scanned.forEachFile([&](QByteArrayView name) { files.push_back(name.toByteArray()); });
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    QCOMPARE(filesOf(scan), (std::vector<QByteArray>{"caf\xE9.gif", "file.jpg", "tofile.jpg"}));
+
+    // A filter keeps only the files it names; the subdirectories stay, whatever their names.
+    const ui::DirectoryScan kept = ui::scanDirectory(path, [](QByteArrayView name) { return name.endsWith(".jpg"); });
+    subdirectories = kept.subdirectories;
+    std::sort(subdirectories.begin(), subdirectories.end());
+    QCOMPARE(subdirectories, (std::vector<QByteArray>{"album.jpg", "folder", "tofolder"}));
+    QCOMPARE(filesOf(kept), (std::vector<QByteArray>{"file.jpg", "tofile.jpg"}));
 
     const ui::DirectoryScan gone = ui::scanDirectory(path + "/missing");
     QVERIFY(gone.subdirectories.empty());

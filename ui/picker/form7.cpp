@@ -51,7 +51,9 @@ Form7::Form7() : ui::Form(QStringLiteral("Form7"))
     connect(Label2, &ui::Label::Change, this, &Form7::Label2_Change);
     connect(Command2, &QPushButton::clicked, this, &Form7::Command2_Click);
 
-    // Both lists show the working directory from this one reading of it.
+    // Both lists show the working directory from this one reading of it,
+    // which keeps only the names the file list shows.
+    Dir1->setFileFilter([files = bildefiler](QByteArrayView name) { return files->lists(name); });
     Dir1->refresh();
 }
 
@@ -61,8 +63,9 @@ Form7::~Form7()
     // allocator keeps for later: once the lists are gone, what they took goes
     // back to the system, so that the program's memory is where it was
     // before the picker opened.
-    delete bildefiler;
+    // Dir1 first: its readings ask bildefiler which names to keep.
     delete Dir1;
+    delete bildefiler;
 #ifdef __GLIBC__
     ::malloc_trim(0);
 #endif
