@@ -30,13 +30,27 @@ bool isPlainSuffix(const QString &text)
 
 } // namespace
 
+namespace {
+
+// Every wildcard is tried: no branch per wildcard on names that mostly match none.
+bool matchesAny(const std::vector<NamePattern> &patterns, QByteArrayView name)
+{
+    bool matched = false;
+    for (const NamePattern &p : patterns)
+        matched |= p.matches(name);
+    return matched;
+}
+
+} // namespace
+
 NamePattern::NamePattern(const QString &wildcard)
 {
     const QString rest = wildcard.mid(1);
     if (wildcard.startsWith(QLatin1Char('*')) && isPlainSuffix(rest)) {
         m_bySuffix = true;
         m_suffix = rest.toLatin1().toLower();
-        if (m_suffix.size() <= 8) {
+        m_byWord = m_suffix.size() <= 8;
+        if (m_byWord) {
             unsigned char tail[8] = {};
             unsigned char kept[8] = {};
             unsigned char caseBits[8] = {};
@@ -58,26 +72,17 @@ NamePattern::NamePattern(const QString &wildcard)
     }
 }
 
-bool NamePattern::matches(QByteArrayView name) const
+bool NamePattern::matchesOtherwise(QByteArrayView name) const
 {
     if (!m_bySuffix)
         return m_expression.match(EntryName(name).shown()).hasMatch();
     // ASCII bytes are never part of a longer UTF-8 sequence, so the name's
     // last bytes match exactly when its last characters do.
     // The suffix is ASCII, so folding Latin-1 case as qstrnicmp does leaves
-    // every other byte unequal to it: a byte matches a letter when it is that
-    // letter in either case, and any other character when it is that very
-    // character, which is what the word compares. Without a branch per byte
-    // it costs next to nothing on the many names of a big directory that end
-    // otherwise.
+    // every other byte unequal to it, which is what the word compares too.
     const qsizetype n = m_suffix.size();
     if (name.size() < n)
         return false;
-    if (n <= 8 && name.size() >= 8) {
-        std::uint64_t last = 0;
-        std::memcpy(&last, name.data() + (name.size() - 8), 8);
-        return ((last | m_caseBits) & m_kept) == m_tail;
-    }
     return qstrnicmp(name.data() + (name.size() - n), n, m_suffix.constData(), n) == 0;
 }
 
@@ -103,27 +108,22 @@ void FileList::takePattern(const QString &pattern)
 void FileList::setPattern(const QString &pattern)
 {
     takePattern(pattern);
-    fill(scanDirectory(m_path));
+    fill(scanDirectory(m_path, listedNames()));
 }
 
 void FileList::setPath(const QByteArray &path)
 {
-    fill(scanDirectory(path));
+    fill(scanDirectory(path, listedNames()));
+}
+
+FileFilter FileList::listedNames() const
+{
+    return [patterns = m_patterns](QByteArrayView name) { return matchesAny(patterns, name); };
 }
 
 void FileList::setPath(const DirectoryScan &scan)
 {
     fill(scan);
-}
-
-bool FileList::lists(QByteArrayView name) const
-{
-    // Every wildcard is tried: no branch per wildcard on names that mostly
-    // match none.
-    bool matched = false;
-    for (const NamePattern &p : m_patterns)
-        matched |= p.matches(name);
-    return matched;
 }
 
 QByteArray FileList::fileName() const
@@ -139,8 +139,9 @@ void FileList::fill(const DirectoryScan &scan)
 {
     m_path = scan.directory;
     std::vector<QByteArrayView> matching;
+    matching.reserve(static_cast<std::size_t>(std::count(scan.files.begin(), scan.files.end(), '\0')));
     scan.forEachFile([&](QByteArrayView name) {
-        if (lists(name))
+        if (matchesAny(m_patterns, name))
             matching.push_back(name);
     });
 

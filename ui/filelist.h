@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace ui {
@@ -17,9 +18,20 @@ class NamePattern
 {
 public:
     explicit NamePattern(const QString &wildcard);
-    bool matches(QByteArrayView name) const;
+    bool matches(QByteArrayView name) const
+    {
+        // The usual case, met by most names of a big directory, in one step.
+        if (m_byWord && name.size() >= 8) {
+            std::uint64_t last = 0;
+            std::memcpy(&last, name.data() + (name.size() - 8), 8);
+            return ((last | m_caseBits) & m_kept) == m_tail;
+        }
+        return matchesOtherwise(name);
+    }
 
 private:
+    bool matchesOtherwise(QByteArrayView name) const;
+
     // "*" followed by plain ASCII, as in "*.jpg", is matched on the bytes
     // without decoding the name; any other wildcard goes through a regular
     // expression on the text.
@@ -28,6 +40,9 @@ private:
     // A suffix of up to eight bytes is compared with a name's last eight
     // bytes at once, as one word: its bytes at the word's end, the bytes
     // before it left out (m_kept) and the letters' case bit set (m_caseBits).
+    // A byte matches a letter when it is that letter in either case, and any
+    // other character when it is that very character.
+    bool m_byWord = false;
     std::uint64_t m_tail = 0;
     std::uint64_t m_kept = 0;
     std::uint64_t m_caseBits = 0;
@@ -61,8 +76,9 @@ public:
     // instead of reading it again.
     void setPath(const DirectoryScan &scan);
 
-    // Whether a regular file of that name is listed: whether it matches Pattern.
-    bool lists(QByteArrayView name) const;
+    // A reading's filter that keeps only the names the list shows: those that
+    // match Pattern as it stands then.
+    FileFilter listedNames() const;
 
     // The selected name without its directory; empty when none is selected.
     QByteArray fileName() const;

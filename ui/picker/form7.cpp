@@ -53,7 +53,7 @@ Form7::Form7() : ui::Form(QStringLiteral("Form7"))
 
     // Both lists show the working directory from this one reading of it,
     // which keeps only the names the file list shows.
-    Dir1->setFileFilter([files = bildefiler](QByteArrayView name) { return files->lists(name); });
+    Dir1->setFileFilter(bildefiler->listedNames());
     Dir1->refresh();
 }
 
@@ -63,9 +63,8 @@ Form7::~Form7()
     // allocator keeps for later: once the lists are gone, what they took goes
     // back to the system, so that the program's memory is where it was
     // before the picker opened.
-    // Dir1 first: its readings ask bildefiler which names to keep.
-    delete Dir1;
     delete bildefiler;
+    delete Dir1;
 #ifdef __GLIBC__
     ::malloc_trim(0);
 #endif
