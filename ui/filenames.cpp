@@ -1,8 +1,10 @@
 #include "ui/filenames.h"
 
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <dirent.h>
@@ -158,8 +160,9 @@ char asciiLower(char c)
 void appendKey(std::string &keys, QByteArrayView name)
 {
     if (isAscii(name)) {
-        for (const char c : name)
-            keys.push_back(asciiLower(c));
+        const std::size_t at = keys.size();
+        keys.resize(at + static_cast<std::size_t>(name.size()));
+        std::transform(name.begin(), name.end(), keys.begin() + static_cast<std::ptrdiff_t>(at), asciiLower);
     } else {
         const QByteArray folded = QString::fromLocal8Bit(name).toCaseFolded().toUtf8();
         keys.append(folded.constData(), static_cast<std::size_t>(folded.size()));
@@ -205,14 +208,28 @@ std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names)
     for (std::size_t i = 0; i < names.size(); ++i) {
         const char *key = keys.data() + offsets[i] + shared;
         const std::size_t length = offsets[i + 1] - offsets[i] - shared;
-        std::uint64_t head = 0;
-        for (std::size_t b = 0; b < 8; ++b)
-            head = (head << 8) | (b < length ? static_cast<unsigned char>(key[b]) : 0u);
-        entries.push_back({head, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(length)});
+        unsigned char bytes[8] = {};
+        std::memcpy(bytes, key, std::min<std::size_t>(length, 8));
+        entries.push_back({qFromBigEndian<quint64>(bytes), static_cast<std::uint32_t>(i),
+                           static_cast<std::uint32_t>(length)});
     }
-    std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-        if (a.head != b.head)
-            return a.head < b.head;
+    // By the numbers first, a byte at a time from the last, which costs a
+    // pass over the entries per byte in which they differ; entries whose
+    // numbers are equal are then put in order by the rest.
+    std::vector<Entry> spare(entries.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 257> starts {};
+        for (const Entry &e : entries)
+            ++starts[((e.head >> shift) & 0xFF) + 1];
+        if (std::find(starts.begin(), starts.end(), entries.size()) != starts.end())
+            continue; // the same byte in all of them
+        for (std::size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        for (const Entry &e : entries)
+            spare[starts[(e.head >> shift) & 0xFF]++] = e;
+        entries.swap(spare);
+    }
+    const auto less = [&](const Entry &a, const Entry &b) {
         if (a.length > 8 && b.length > 8) {
             const char *const ka = keys.data() + offsets[a.index] + shared + 8;
             const char *const kb = keys.data() + offsets[b.index] + shared + 8;
@@ -223,7 +240,13 @@ std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names)
         if (a.length != b.length)
             return a.length < b.length;
         return names[a.index] < names[b.index];
-    });
+    };
+    for (auto run = entries.begin(); run != entries.end();) {
+        const auto end = std::find_if(run, entries.end(), [&](const Entry &e) { return e.head != run->head; });
+        if (end - run > 1)
+            std::sort(run, end, less);
+        run = end;
+    }
     std::vector<std::size_t> order;
     order.reserve(entries.size());
     for (const Entry &e : entries)
