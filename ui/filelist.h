@@ -3,7 +3,7 @@
 #include "ui/filenames.h"
 
 #include <QByteArray>
-#include <QListWidget>
+#include <QListView>
 #include <QRegularExpression>
 
 #include <cstdint>
@@ -54,7 +54,7 @@ private:
 // sockets, devices or dangling links, whatever their names; hidden dot-files
 // are left out. Names keep the bytes the file system gave them.
 // Click is emitted whenever the selection moves to a file, by mouse or keyboard.
-class FileList : public QListWidget
+class FileList : public QListView
 {
     Q_OBJECT
 
@@ -83,6 +83,11 @@ public:
     // The selected name without its directory; empty when none is selected.
     QByteArray fileName() const;
 
+    // How many names are listed, and the entry that shows a name as it reads
+    // (invalid when none does).
+    int count() const;
+    QModelIndex indexOf(const QString &shown) const;
+
 signals:
     void Click();
 
@@ -98,6 +103,8 @@ private:
     void selectionMoved();
     void announceCurrent();
 
+    class Names;
+    Names *m_names;
     QString m_pattern;
     std::vector<NamePattern> m_patterns;
     QByteArray m_path;
