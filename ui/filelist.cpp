@@ -27,10 +27,6 @@ bool isPlainSuffix(const QString &text)
     });
 }
 
-} // namespace
-
-namespace {
-
 // Every wildcard is tried: no branch per wildcard on names that mostly match none.
 bool matchesAny(const std::vector<NamePattern> &patterns, QByteArrayView name)
 {
