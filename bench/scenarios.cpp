@@ -132,7 +132,7 @@ void spinUntil(Done done, const char *what)
 
 // The picker as Set background image opens it, showing the pictures' directory,
 // which Dir1 opens as a double-click would. The file's entry is returned.
-QListWidgetItem *pickerAt(Form1 &mixer, const QString &dir, const QString &file)
+QModelIndex pickerAt(Form1 &mixer, const QString &dir, const QString &file)
 {
     mixer.mnu_background->trigger();
     Form7 *picker = ui::Forms::loaded<Form7>();
@@ -140,20 +140,20 @@ QListWidgetItem *pickerAt(Form1 &mixer, const QString &dir, const QString &file)
         fail("the picker did not open");
     picker->Dir1->setPath(QFile::encodeName(dir));
     QCoreApplication::processEvents();
-    const QList<QListWidgetItem *> found = picker->bildefiler->findItems(file, Qt::MatchExactly);
-    if (found.size() != 1)
+    const QModelIndex found = picker->bildefiler->indexOf(file);
+    if (!found.isValid())
         fail("the picker does not list the picture");
-    picker->bildefiler->scrollToItem(found.first());
-    return found.first();
+    picker->bildefiler->scrollTo(found);
+    return found;
 }
 
 // A click on the file's name, as the user gives it, until the mixer window has
 // painted the picture.
-void clickAndWaitShown(Form1 &mixer, QListWidgetItem *item, PaintCounter &imagePaints)
+void clickAndWaitShown(Form1 &mixer, const QModelIndex &item, PaintCounter &imagePaints)
 {
     Form7 *picker = ui::Forms::loaded<Form7>();
     imagePaints.paints = 0;
-    const QPoint at = picker->bildefiler->visualItemRect(item).center();
+    const QPoint at = picker->bildefiler->visualRect(item).center();
     QTest::mouseClick(picker->bildefiler->viewport(), Qt::LeftButton, {}, at);
     spinUntil([&] { return imagePaints.paints > 0 && mixer.Image1->hasPicture(); }, "the picture was not shown");
 }
@@ -323,7 +323,7 @@ void pictureApply(benchmark::State &state, QString file)
 {
     ensureFixtures();
     Form1 &mixer = mixerWith(Background::StartUp);
-    QListWidgetItem *item = pickerAt(mixer, picturesDir(), file);
+    const QModelIndex item = pickerAt(mixer, picturesDir(), file);
     PaintCounter imagePaints;
     mixer.Image1->installEventFilter(&imagePaints);
     const MemoryWatch memory;

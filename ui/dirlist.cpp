@@ -122,7 +122,7 @@ void DirList::setReadingPart(long long nanoseconds)
 void DirList::refresh()
 {
     // A reading still under way is given up for the new one.
-    m_reading = std::make_unique<DirectoryReader>(m_path);
+    m_reading = std::make_unique<DirectoryReader>(m_path, m_keepFile);
     readOn();
 }
 

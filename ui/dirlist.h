@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <utility>
 
 namespace ui {
 
@@ -42,6 +43,11 @@ public:
     // (30 ms unless told); at least 512 entries are read in each part.
     static void setReadingPart(long long nanoseconds);
 
+    // Which regular files the readings keep, for a file list that shows only
+    // some (all unless told): a big directory's other names are never kept.
+    // Applies from the next reading on.
+    void setFileFilter(FileFilter keep) { m_keepFile = std::move(keep); }
+
     // The working directory as the file system spells it; never changed here.
     static QByteArray currentDirectory();
 
@@ -50,7 +56,7 @@ public:
 
     // The last reading of the open directory, so that a file list can show
     // its files without reading it a second time; empty until Change is first
-    // emitted.
+    // emitted. Its files are those the filter kept.
     const DirectoryScan &scanned() const { return m_scan; }
 
     // Besides the rows, sideways: the entry is shown from its icon on, so
@@ -76,6 +82,7 @@ private:
     // How many open directories stand above the subdirectories: "/" is one.
     int m_openDepth = 0;
     DirectoryScan m_scan;
+    FileFilter m_keepFile;
     std::unique_ptr<DirectoryReader> m_reading;
     bool m_readOnQueued = false;
 };

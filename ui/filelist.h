@@ -3,9 +3,11 @@
 #include "ui/filenames.h"
 
 #include <QByteArray>
-#include <QListWidget>
+#include <QListView>
 #include <QRegularExpression>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace ui {
@@ -16,14 +18,34 @@ class NamePattern
 {
 public:
     explicit NamePattern(const QString &wildcard);
-    bool matches(QByteArrayView name) const;
+    bool matches(QByteArrayView name) const
+    {
+        // The usual case, met by most names of a big directory, in one step.
+        if (m_byWord && name.size() >= 8) {
+            std::uint64_t last = 0;
+            std::memcpy(&last, name.data() + (name.size() - 8), 8);
+            return ((last | m_caseBits) & m_kept) == m_tail;
+        }
+        return matchesOtherwise(name);
+    }
 
 private:
+    bool matchesOtherwise(QByteArrayView name) const;
+
     // "*" followed by plain ASCII, as in "*.jpg", is matched on the bytes
     // without decoding the name; any other wildcard goes through a regular
     // expression on the text.
     bool m_bySuffix = false;
     QByteArray m_suffix; // in lower case
+    // A suffix of up to eight bytes is compared with a name's last eight
+    // bytes at once, as one word: its bytes at the word's end, the bytes
+    // before it left out (m_kept) and the letters' case bit set (m_caseBits).
+    // A byte matches a letter when it is that letter in either case, and any
+    // other character when it is that very character.
+    bool m_byWord = false;
+    std::uint64_t m_tail = 0;
+    std::uint64_t m_kept = 0;
+    std::uint64_t m_caseBits = 0;
     QRegularExpression m_expression;
 };
 
@@ -32,7 +54,7 @@ private:
 // sockets, devices or dangling links, whatever their names; hidden dot-files
 // are left out. Names keep the bytes the file system gave them.
 // Click is emitted whenever the selection moves to a file, by mouse or keyboard.
-class FileList : public QListWidget
+class FileList : public QListView
 {
     Q_OBJECT
 
@@ -54,8 +76,17 @@ public:
     // instead of reading it again.
     void setPath(const DirectoryScan &scan);
 
+    // A reading's filter that keeps only the names the list shows: those that
+    // match Pattern as it stands then.
+    FileFilter listedNames() const;
+
     // The selected name without its directory; empty when none is selected.
     QByteArray fileName() const;
+
+    // How many names are listed, and the entry that shows a name as it reads
+    // (invalid when none does).
+    int count() const;
+    QModelIndex indexOf(const QString &shown) const;
 
 signals:
     void Click();
@@ -72,6 +103,8 @@ private:
     void selectionMoved();
     void announceCurrent();
 
+    class Names;
+    Names *m_names;
     QString m_pattern;
     std::vector<NamePattern> m_patterns;
     QByteArray m_path;

@@ -1,8 +1,11 @@
 #include "ui/filenames.h"
 
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <ctime>
 #include <dirent.h>
 #include <limits>
@@ -125,16 +128,23 @@ QString visibleText(const QString &text)
     return shown;
 }
 
-EntryName::EntryName(QByteArrayView bytes) : m_bytes(bytes.toByteArray())
+QString shownName(QByteArrayView bytes, bool *plain)
 {
     // Most names are printable ASCII, which reads as itself.
     if (isPlainAscii(bytes)) {
-        m_shown = QString::fromLatin1(bytes);
-        m_plain = true;
-    } else {
-        m_shown = visibleText(decoded(bytes));
-        m_plain = m_shown.toUtf8() == bytes;
+        if (plain)
+            *plain = true;
+        return QString::fromLatin1(bytes);
     }
+    QString shown = visibleText(decoded(bytes));
+    if (plain)
+        *plain = shown.toUtf8() == bytes;
+    return shown;
+}
+
+EntryName::EntryName(QByteArrayView bytes) : m_bytes(bytes.toByteArray()), m_plain(true)
+{
+    m_shown = shownName(bytes, &m_plain);
 }
 
 namespace {
@@ -150,8 +160,9 @@ char asciiLower(char c)
 void appendKey(std::string &keys, QByteArrayView name)
 {
     if (isAscii(name)) {
-        for (const char c : name)
-            keys.push_back(asciiLower(c));
+        const std::size_t at = keys.size();
+        keys.resize(at + static_cast<std::size_t>(name.size()));
+        std::transform(name.begin(), name.end(), keys.begin() + static_cast<std::ptrdiff_t>(at), asciiLower);
     } else {
         const QByteArray folded = QString::fromLocal8Bit(name).toCaseFolded().toUtf8();
         keys.append(folded.constData(), static_cast<std::size_t>(folded.size()));
@@ -167,34 +178,75 @@ std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names)
     for (const QByteArrayView name : names)
         total += static_cast<std::size_t>(name.size());
     keys.reserve(total);
-    // The sort moves these small records, each holding where its key lies,
-    // rather than indexes that send every comparison to two other arrays.
+    std::vector<std::size_t> offsets;
+    offsets.reserve(names.size() + 1);
+    for (const QByteArrayView name : names) {
+        offsets.push_back(keys.size());
+        appendKey(keys, name);
+    }
+    offsets.push_back(keys.size());
+
+    // The names of one directory often share their start ("IMG_", "DSC0"):
+    // what all keys share decides nothing and is skipped. The next eight
+    // bytes of each key, as one number, decide most comparisons alone. No key
+    // holds a NUL, so a key that ends within them is padded with NULs and
+    // comes before every longer key that starts with it, as it should.
+    std::size_t shared = names.empty() ? 0 : offsets[1];
+    for (std::size_t i = 1; i < names.size() && shared > 0; ++i) {
+        const std::size_t length = offsets[i + 1] - offsets[i];
+        shared = std::min(shared, length);
+        shared = static_cast<std::size_t>(
+            std::mismatch(keys.data(), keys.data() + shared, keys.data() + offsets[i]).first - keys.data());
+    }
     struct Entry {
-        const char *key;
-        std::size_t length;
-        std::size_t index;
+        std::uint64_t head; // the eight bytes after the shared start, the first one highest
+        std::uint32_t index;
+        std::uint32_t length; // of the key after the shared start
     };
     std::vector<Entry> entries;
     entries.reserve(names.size());
-    for (const QByteArrayView name : names) {
-        const std::size_t offset = keys.size();
-        appendKey(keys, name);
-        entries.push_back({nullptr, keys.size() - offset, offset});
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const char *key = keys.data() + offsets[i] + shared;
+        const std::size_t length = offsets[i + 1] - offsets[i] - shared;
+        unsigned char bytes[8] = {};
+        std::memcpy(bytes, key, std::min<std::size_t>(length, 8));
+        entries.push_back({qFromBigEndian<quint64>(bytes), static_cast<std::uint32_t>(i),
+                           static_cast<std::uint32_t>(length)});
     }
-    // The buffer no longer grows: the keys' places are final.
-    std::size_t index = 0;
-    for (Entry &e : entries) {
-        e.key = keys.data() + e.index;
-        e.index = index++;
+    // By the numbers first, a byte at a time from the last, which costs a
+    // pass over the entries per byte in which they differ; entries whose
+    // numbers are equal are then put in order by the rest.
+    std::vector<Entry> spare(entries.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 257> starts {};
+        for (const Entry &e : entries)
+            ++starts[((e.head >> shift) & 0xFF) + 1];
+        if (std::find(starts.begin(), starts.end(), entries.size()) != starts.end())
+            continue; // the same byte in all of them
+        for (std::size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        for (const Entry &e : entries)
+            spare[starts[(e.head >> shift) & 0xFF]++] = e;
+        entries.swap(spare);
     }
-    std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-        const int byReading = std::memcmp(a.key, b.key, std::min(a.length, b.length));
-        if (byReading != 0)
-            return byReading < 0;
+    const auto less = [&](const Entry &a, const Entry &b) {
+        if (a.length > 8 && b.length > 8) {
+            const char *const ka = keys.data() + offsets[a.index] + shared + 8;
+            const char *const kb = keys.data() + offsets[b.index] + shared + 8;
+            const int byReading = std::memcmp(ka, kb, std::min(a.length, b.length) - 8);
+            if (byReading != 0)
+                return byReading < 0;
+        }
         if (a.length != b.length)
             return a.length < b.length;
         return names[a.index] < names[b.index];
-    });
+    };
+    for (auto run = entries.begin(); run != entries.end();) {
+        const auto end = std::find_if(run, entries.end(), [&](const Entry &e) { return e.head != run->head; });
+        if (end - run > 1)
+            std::sort(run, end, less);
+        run = end;
+    }
     std::vector<std::size_t> order;
     order.reserve(entries.size());
     for (const Entry &e : entries)
@@ -202,15 +254,15 @@ std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names)
     return order;
 }
 
-DirectoryScan scanDirectory(const QByteArray &directory)
+DirectoryScan scanDirectory(const QByteArray &directory, const FileFilter &keep)
 {
-    DirectoryReader reader(directory);
+    DirectoryReader reader(directory, keep);
     while (!reader.readFor(std::numeric_limits<long long>::max())) {
     }
     return reader.take();
 }
 
-DirectoryReader::DirectoryReader(const QByteArray &directory)
+DirectoryReader::DirectoryReader(const QByteArray &directory, FileFilter keep) : m_keep(std::move(keep))
 {
     m_scan.directory = directory;
     m_dir = ::opendir(directory.constData());
@@ -268,8 +320,11 @@ bool DirectoryReader::readFor(long long nanoseconds)
             }
             if (type == DT_DIR)
                 m_scan.subdirectories.emplace_back(name);
-            else if (type == DT_REG)
-                m_scan.files.append(name, std::strlen(name) + 1);
+            else if (type == DT_REG) {
+                const std::size_t length = std::strlen(name);
+                if (!m_keep || m_keep(QByteArrayView(name, static_cast<qsizetype>(length))))
+                    m_scan.files.append(name, length + 1);
+            }
         }
         if (counted % entriesBetweenLooks == 0 && monotonicNanoseconds() - start >= nanoseconds)
             return false;

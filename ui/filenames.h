@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ private:
     QString m_shown;
     bool m_plain;
 };
+// The text an EntryName shows, and whether it gives back the bytes, for a
+// name that need not be kept.
+QString shownName(QByteArrayView bytes, bool *plain = nullptr);
 // The same visible text for text already decoded.
 QString visibleText(const QString &text);
 
@@ -44,6 +48,9 @@ QString visibleText(const QString &text);
 // ordered by their bytes.
 std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names);
 
+// Which regular files a reading keeps, by name; an empty filter keeps all.
+using FileFilter = std::function<bool(QByteArrayView name)>;
+
 // One reading of a directory, the visible entries sorted by kind: what the
 // directory list and the file list show. Dot-names (the directory itself, its
 // parent and hidden entries) are left out; links count as what they lead to,
@@ -51,9 +58,9 @@ std::vector<std::size_t> nameOrder(const std::vector<QByteArrayView> &names);
 struct DirectoryScan {
     QByteArray directory;
     std::vector<QByteArray> subdirectories; // unsorted
-    // Regular files, unsorted, packed: each name followed by a NUL, which no
-    // name holds. A big directory holds far more names than a list shows, and
-    // one buffer is what keeps reading them cheap.
+    // Regular files that the filter kept, unsorted, packed: each name
+    // followed by a NUL, which no name holds. A big directory holds far more
+    // names than a list shows, and one buffer is what keeps reading them cheap.
     std::string files;
 
     template <class Visit>
@@ -68,14 +75,14 @@ struct DirectoryScan {
         }
     }
 };
-DirectoryScan scanDirectory(const QByteArray &directory);
+DirectoryScan scanDirectory(const QByteArray &directory, const FileFilter &keep = {});
 
 // The same reading done a part at a time, so that a big directory does not
 // hold up the window: each part reads for about the time given.
 class DirectoryReader
 {
 public:
-    explicit DirectoryReader(const QByteArray &directory);
+    explicit DirectoryReader(const QByteArray &directory, FileFilter keep = {});
     ~DirectoryReader();
     DirectoryReader(const DirectoryReader &) = delete;
     DirectoryReader &operator=(const DirectoryReader &) = delete;
@@ -89,6 +96,7 @@ public:
 
 private:
     DirectoryScan m_scan;
+    FileFilter m_keep;
     void *m_dir = nullptr;
 };
 

@@ -9,7 +9,7 @@
 
 #include <QAccessible>
 #include <QImage>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,7 +73,7 @@ struct OnePicturePicker {
     {
         QTRY_COMPARE(picker->bildefiler->count(), 1);
         QTest::mouseClick(picker->bildefiler->viewport(), Qt::LeftButton, {},
-                          picker->bildefiler->visualItemRect(picker->bildefiler->item(0)).center());
+                          picker->bildefiler->visualRect(picker->bildefiler->model()->index(0, 0)).center());
     }
 };
 

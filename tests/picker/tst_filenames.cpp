@@ -1,6 +1,7 @@
 #include "ui/filelist.h"
 #include "ui/filenames.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -29,6 +30,9 @@ private slots:
     void layoutCharactersShowVisibly();
     void namesSortAsTheyRead();
     void sortedNamesKeepTheirBytes();
+    void namesSharingTheirStartSort_data();
+    void namesSharingTheirStartSort();
+    void manyNamesSortAsEachPair();
     void patternMatchesAsTheNameReads_data();
     void patternMatchesAsTheNameReads();
     void scanSortsEntriesByKind();
@@ -135,6 +139,64 @@ void tst_FileNames::sortedNamesKeepTheirBytes()
     QCOMPARE(sorted, byLess);
 }
 
+void tst_FileNames::namesSharingTheirStartSort_data()
+{
+    // Each list in the order the file list shows it.
+    QTest::addColumn<QByteArrayList>("sorted");
+    QTest::newRow("camera numbers") << QByteArrayList{"IMG_0001.jpg", "img_0002.JPG", "IMG_0010.jpg", "IMG_0100.gif"};
+    QTest::newRow("alike for more than eight bytes after the shared start")
+        << QByteArrayList{"holiday 2024 photo A.jpg", "holiday 2024 photo a.jpg", "Holiday 2024 photo b.jpg",
+                          "holiday 2024 photo b.jpg", "holiday 2024 photo c.jpg"};
+    QTest::newRow("one the start of another")
+        << QByteArrayList{"DSC", "DSC.jp", "DSC.jpg", "dsc.jpg", "DSC.jpg.gif", "DSC.jpgx"};
+    QTest::newRow("ending within the eight bytes")
+        << QByteArrayList{"photo", "PHOTO1", "photo1", "photo12", "photo123456789", "photo2"};
+    QTest::newRow("reading alike, bytes decide") << QByteArrayList{"ABC.jpg", "ABc.jpg", "AbC.jpg", "abc.jpg"};
+    QTest::newRow("letters outside ASCII after the shared start")
+        << QByteArrayList{"\xC3\xA4rger 1.jpg", "\xC3\x84rger 2.jpg", "\xC3\xA4rger 2.jpg", "\xC3\xB6l.jpg"};
+    QTest::newRow("all one name") << QByteArrayList{"same name, longer than eight bytes.jpg"};
+}
+
+// However much the names share, they are listed as they read, in the order
+// of each pair on its own.
+void tst_FileNames::namesSharingTheirStartSort()
+{
+    QFETCH(QByteArrayList, sorted);
+    QByteArrayList names = sorted;
+    std::reverse(names.begin(), names.end());
+    std::rotate(names.begin(), names.begin() + names.size() / 2, names.end());
+    const std::vector<QByteArrayView> views(names.begin(), names.end());
+    QByteArrayList listed;
+    for (const std::size_t i : ui::nameOrder(views))
+        listed << names[static_cast<qsizetype>(i)];
+    QCOMPARE(listed, sorted);
+    for (qsizetype i = 0; i + 1 < sorted.size(); ++i)
+        QVERIFY2(nameLess(sorted[i], sorted[i + 1]), sorted[i].constData());
+}
+
+// Names made of few characters, which share long starts and read alike in
+// many ways, in the order each pair of them has on its own.
+void tst_FileNames::manyNamesSortAsEachPair()
+{
+    static const char *const pieces[] = {"a", "A", "b", "1", ".", "IMG_", "\xC3\xA4", "\xC3\x84", "\xE9", "z"};
+    QRandomGenerator random(14);
+    std::vector<QByteArray> names;
+    for (int i = 0; i < 400; ++i) {
+        QByteArray name = i % 2 ? "IMG_00" : "";
+        for (int n = 1 + random.bounded(12); n > 0; --n)
+            name += pieces[random.bounded(int(std::size(pieces)))];
+        names.push_back(name);
+    }
+    const std::vector<QByteArrayView> views(names.begin(), names.end());
+    std::vector<QByteArray> listed;
+    for (const std::size_t i : ui::nameOrder(views))
+        listed.push_back(names[i]);
+    for (std::size_t i = 0; i + 1 < listed.size(); ++i) {
+        if (listed[i] != listed[i + 1])
+            QVERIFY2(nameLess(listed[i], listed[i + 1]), (listed[i].toHex() + " " + listed[i + 1].toHex()).constData());
+    }
+}
+
 void tst_FileNames::patternMatchesAsTheNameReads_data()
 {
     QTest::addColumn<QString>("wildcard");
@@ -160,6 +222,23 @@ void tst_FileNames::patternMatchesAsTheNameReads_data()
     QTest::newRow("set") << "*.[jg]*" << QByteArray("a.Gif") << true;
     QTest::newRow("no wildcard") << "a.jpg" << QByteArray("A.JPG") << true;
     QTest::newRow("no wildcard, longer name") << "a.jpg" << QByteArray("ba.jpg") << false;
+    // Names of eight bytes and more are compared a word at a time.
+    QTest::newRow("long name") << "*.jpg" << QByteArray("holiday 2024.jpg") << true;
+    QTest::newRow("long name, capitals") << "*.gif" << QByteArray("HOLIDAY.GIF") << true;
+    QTest::newRow("eight bytes") << "*.jpg" << QByteArray("abcd.JpG") << true;
+    QTest::newRow("long name, longer suffix") << "*.jpg" << QByteArray("holiday.jpeg") << false;
+    QTest::newRow("long name, suffix inside") << "*.jpg" << QByteArray("holiday.jpg.txt") << false;
+    QTest::newRow("long name, dot one case bit off") << "*.jpg" << QByteArray("holiday\x0Ejpg") << false;
+    QTest::newRow("long name, latin-1 capital") << "*.jpg" << QByteArray("holiday.\xCApg") << false;
+    QTest::newRow("long name, latin-1 before") << "*.gif" << QByteArray("\xE9t\xE9 2024.Gif") << true;
+    QTest::newRow("long name, digit and capital") << "*.7z" << QByteArray("archive.7Z") << true;
+    QTest::newRow("long name, digit one case bit off") << "*.7z" << QByteArray("archive.\x17z") << false;
+    QTest::newRow("suffix of eight") << "*.longext" << QByteArray("file.LONGEXT") << true;
+    QTest::newRow("suffix of eight, name of eight") << "*.longext" << QByteArray(".LongExt") << true;
+    QTest::newRow("suffix of eight, one off") << "*.longext" << QByteArray("file.longexx") << false;
+    QTest::newRow("suffix over eight") << "*.jpeg-large" << QByteArray("photo.JPEG-Large") << true;
+    QTest::newRow("suffix over eight, one off") << "*.jpeg-large" << QByteArray("photo.jpeg_large") << false;
+    QTest::newRow("star alone, long name") << "*" << QByteArray("anything at all") << true;
 }
 
 void tst_FileNames::patternMatchesAsTheNameReads()
@@ -188,7 +267,7 @@ void tst_FileNames::scanSortsEntriesByKind()
         QVERIFY2(fd >= 0, name);
         ::close(fd);
     }
-    for (const char *name : {"folder", ".secret"})
+    for (const char *name : {"folder", ".secret", "album.jpg"})
         QCOMPARE(::mkdir(at(name).constData(), 0755), 0);
     QCOMPARE(::mkfifo(at("pipe.jpg").constData(), 0600), 0);
     QCOMPARE(::symlink("file.jpg", at("tofile.jpg").constData()), 0);
@@ -200,11 +279,21 @@ void tst_FileNames::scanSortsEntriesByKind()
     QCOMPARE(scan.directory, path);
     std::vector<QByteArray> subdirectories = scan.subdirectories;
     std::sort(subdirectories.begin(), subdirectories.end());
-    QCOMPARE(subdirectories, (std::vector<QByteArray>{"folder", "tofolder"}));
-    std::vector<QByteArray> files;
-    scan.forEachFile([&](QByteArrayView name) { files.push_back(name.toByteArray()); });
-    std::sort(files.begin(), files.end());
-    QCOMPARE(files, (std::vector<QByteArray>{"caf\xE9.gif", "file.jpg", "tofile.jpg"}));
+    QCOMPARE(subdirectories, (std::vector<QByteArray>{"album.jpg", "folder", "tofolder"}));
+    const auto filesOf = [](const ui::DirectoryScan &scanned) {
+        std::vector<QByteArray> files;
+        scanned.forEachFile([&](QByteArrayView name) { files.push_back(name.toByteArray()); });
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    QCOMPARE(filesOf(scan), (std::vector<QByteArray>{"caf\xE9.gif", "file.jpg", "tofile.jpg"}));
+
+    // A filter keeps only the files it names; the subdirectories stay, whatever their names.
+    const ui::DirectoryScan kept = ui::scanDirectory(path, [](QByteArrayView name) { return name.endsWith(".jpg"); });
+    subdirectories = kept.subdirectories;
+    std::sort(subdirectories.begin(), subdirectories.end());
+    QCOMPARE(subdirectories, (std::vector<QByteArray>{"album.jpg", "folder", "tofolder"}));
+    QCOMPARE(filesOf(kept), (std::vector<QByteArray>{"file.jpg", "tofile.jpg"}));
 
     const ui::DirectoryScan gone = ui::scanDirectory(path + "/missing");
     QVERIFY(gone.subdirectories.empty());

@@ -91,15 +91,10 @@ QStringList shownNames(const Form7 &picker)
 {
     QStringList names;
     for (int i = 0; i < picker.bildefiler->count(); ++i)
-        names << picker.bildefiler->item(i)->text();
+        names << picker.bildefiler->model()->index(i, 0).data().toString();
     return names;
 }
 
-QListWidgetItem *fileItem(const Form7 &picker, const QString &shown)
-{
-    const QList<QListWidgetItem *> found = picker.bildefiler->findItems(shown, Qt::MatchExactly);
-    return found.isEmpty() ? nullptr : found.first();
-}
 
 QTreeWidgetItem *directoryItem(const Form7 &picker, const QString &shown)
 {
@@ -195,10 +190,9 @@ Form7 &tst_Picker::openPicker()
 
 void tst_Picker::clickFile(Form7 &picker, const QString &shown)
 {
-    QListWidgetItem *item = fileItem(picker, shown);
-    QVERIFY2(item, qPrintable(shown));
-    QTest::mouseClick(picker.bildefiler->viewport(), Qt::LeftButton, {},
-                      centerOf(picker.bildefiler, picker.bildefiler->indexFromItem(item)));
+    const QModelIndex entry = picker.bildefiler->indexOf(shown);
+    QVERIFY2(entry.isValid(), qPrintable(shown));
+    QTest::mouseClick(picker.bildefiler->viewport(), Qt::LeftButton, {}, centerOf(picker.bildefiler, entry));
 }
 
 void tst_Picker::openDirectory(Form7 &picker, const QString &shown)
@@ -262,7 +256,7 @@ void tst_Picker::loadsOnlyWhenShownAndStartsAfresh()
     QCOMPARE(second.Dir1->path(), fixture.path());
     QCOMPARE(second.bildefiler->path(), fixture.path());
     QCOMPARE(shownNames(second), QStringList{QStringLiteral("top.jpg")});
-    QVERIFY(second.bildefiler->selectedItems().isEmpty());
+    QVERIFY(!second.bildefiler->selectionModel()->hasSelection());
 }
 
 void tst_Picker::fileListFilters()
@@ -623,8 +617,8 @@ void tst_Picker::keyboardMoveApplies()
     QTest::keyClick(&picker, Qt::Key_Tab);
     QTest::keyClick(&picker, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), picker.bildefiler);
-    QVERIFY(picker.bildefiler->selectedItems().isEmpty());
-    QCOMPARE(picker.bildefiler->currentRow(), 0);
+    QVERIFY(!picker.bildefiler->selectionModel()->hasSelection());
+    QCOMPARE(picker.bildefiler->currentIndex().row(), 0);
     QVERIFY(ui::Forms::loaded<Form7>());
     QSignalSpy clicks(picker.bildefiler, &ui::FileList::Click);
     QTest::keyClick(picker.bildefiler, Qt::Key(key));
@@ -696,7 +690,7 @@ void tst_Picker::focusedFileIsTheAccessibleFocus()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), picker.Command2);
     }
-    QVERIFY(picker.bildefiler->selectedItems().isEmpty());
+    QVERIFY(!picker.bildefiler->selectionModel()->hasSelection());
 }
 
 void tst_Picker::foldersTellTheirLevelAndState()

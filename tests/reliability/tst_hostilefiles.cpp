@@ -15,7 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImageReader>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -215,8 +215,7 @@ private slots:
 
 private:
     // Opens the picker from the mixer's menu and finds the file's name in its list.
-    QListWidgetItem *openPickerAt(Form1 &mixer, const QByteArray &name, QPointer<QWidget> &picker,
-                                  QListWidget *&files);
+    QModelIndex openPickerAt(Form1 &mixer, const QByteArray &name, QPointer<QWidget> &picker, QListView *&files);
 
     QTemporaryDir m_dir;
     QString m_startDir;
@@ -323,20 +322,21 @@ void tst_HostileFiles::goodPicturesDecode()
         QCOMPARE(qAlpha(image.pixel(15, 15)), 0);
 }
 
-QListWidgetItem *tst_HostileFiles::openPickerAt(Form1 &mixer, const QByteArray &name, QPointer<QWidget> &picker,
-                                                QListWidget *&files)
+QModelIndex tst_HostileFiles::openPickerAt(Form1 &mixer, const QByteArray &name, QPointer<QWidget> &picker,
+                                           QListView *&files)
 {
     mixer.mnu_background->trigger();
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w->objectName() == QLatin1String("Form7") && w->isVisible())
             picker = w;
     }
-    files = picker ? picker->findChild<QListWidget *>(QStringLiteral("bildefiler")) : nullptr;
-    for (int i = 0; files && i < files->count(); ++i) {
-        if (files->item(i)->text() == ui::EntryName(name).shown())
-            return files->item(i);
+    files = picker ? picker->findChild<QListView *>(QStringLiteral("bildefiler")) : nullptr;
+    for (int i = 0; files && i < files->model()->rowCount(); ++i) {
+        const QModelIndex entry = files->model()->index(i, 0);
+        if (entry.data().toString() == ui::EntryName(name).shown())
+            return entry;
     }
-    return nullptr;
+    return QModelIndex();
 }
 
 void tst_HostileFiles::clickedInThePicker_data()
@@ -355,23 +355,23 @@ void tst_HostileFiles::clickedInThePicker()
     const MixerState before = MixerState::of(mixer);
 
     QPointer<QWidget> picker;
-    QListWidget *files = nullptr;
-    QListWidgetItem *item = openPickerAt(mixer, entry.name, picker, files);
+    QListView *files = nullptr;
+    const QModelIndex item = openPickerAt(mixer, entry.name, picker, files);
     QVERIFY(files);
-    if (!item) {
+    if (!item.isValid()) {
         QVERIFY2(entry.allowed & hostile::NotListed, "a file the picker must offer is not listed");
         qInfo("not listed");
         ++m_notListed;
         return;
     }
 
-    files->scrollToItem(item);
+    files->scrollTo(item);
     resetPeak();
     const long resident = residentKiB();
     QElapsedTimer clock;
     clock.start();
     m_watchdog.arm(entry.what);
-    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(item).center());
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(item).center());
     QTRY_VERIFY_WITH_TIMEOUT(!picker || shownMessage(), 5000);
     m_watchdog.disarm();
     const qint64 ms = clock.elapsed();
@@ -470,14 +470,14 @@ void tst_HostileFiles::replacedAfterListing()
     QVERIFY(QTest::qWaitForWindowExposed(&mixer));
     const MixerState before = MixerState::of(mixer);
     QPointer<QWidget> picker;
-    QListWidget *files = nullptr;
-    QListWidgetItem *item = openPickerAt(mixer, name, picker, files);
-    QVERIFY(item);
+    QListView *files = nullptr;
+    const QModelIndex item = openPickerAt(mixer, name, picker, files);
+    QVERIFY(item.isValid());
 
     QCOMPARE(::unlink(path.constData()), 0);
     QVERIFY(replace(path));
     m_watchdog.arm(QStringLiteral("a listed file replaced ") + QLatin1String(QTest::currentDataTag()));
-    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(item).center());
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(item).center());
     QTRY_VERIFY_WITH_TIMEOUT(shownMessage(), 5000);
     m_watchdog.disarm();
     QMessageBox *box = shownMessage();

@@ -51,7 +51,9 @@ Form7::Form7() : ui::Form(QStringLiteral("Form7"))
     connect(Label2, &ui::Label::Change, this, &Form7::Label2_Change);
     connect(Command2, &QPushButton::clicked, this, &Form7::Command2_Click);
 
-    // Both lists show the working directory from this one reading of it.
+    // Both lists show the working directory from this one reading of it,
+    // which keeps only the names the file list shows.
+    Dir1->setFileFilter(bildefiler->listedNames());
     Dir1->refresh();
 }
 
