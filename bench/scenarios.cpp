@@ -760,11 +760,17 @@ bool registerScenarios(bool shortRun)
 
     const int sliderReps = shortRun ? 5 : 9;
     const double sliderTime = shortRun ? 0.05 : 0.3;
+    // Each window steps a while unmeasured first: the first benchmark of the
+    // process would otherwise also time the machine and the process warming
+    // up (the processor's clock, caches, the first calls into each library).
+    const double sliderWarmUp = shortRun ? 0.1 : 1.0;
     for (const auto &[name, background] : sliderBackgrounds) {
         benchmark::RegisterBenchmark(("slider/" + name).c_str(), sliderUpdate, background)
-            ->Repetitions(sliderReps)->MinTime(sliderTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+            ->Repetitions(sliderReps)->MinTime(sliderTime)->MinWarmUpTime(sliderWarmUp)
+            ->Unit(benchmark::kMicrosecond)->UseRealTime();
         benchmark::RegisterBenchmark(("stock slider/" + name).c_str(), stockSliderUpdate, background)
-            ->Repetitions(sliderReps)->MinTime(sliderTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+            ->Repetitions(sliderReps)->MinTime(sliderTime)->MinWarmUpTime(sliderWarmUp)
+            ->Unit(benchmark::kMicrosecond)->UseRealTime();
     }
 
     benchmark::RegisterBenchmark("scroll bar/ours", scrollBarStep, Bar::Ours)
