@@ -15,18 +15,6 @@ namespace ui {
 
 namespace {
 
-// Qt's own rounding of a color's channels times a coverage, as its blending does.
-inline QRgb byteMul(QRgb x, uint a)
-{
-    uint t = (x & 0xff00ff) * a;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
-    x &= 0xff00ff00;
-    return x | t;
-}
-
 // What a screen shows of glyphs drawn in a widget: Qt draws them in grey
 // levels or, on screens that ask for it, in colored subpixels, which a
 // coverage mask cannot give. The first caption drawn on a screen is compared

@@ -15,6 +15,20 @@ class QTextOption;
 
 namespace ui {
 
+// A color's channels times a coverage (0 to 255), rounded as Qt's own
+// blending rounds them, so that glyphs blended from kept coverage give the
+// pixels Qt's text drawing gives.
+inline QRgb byteMul(QRgb x, uint a)
+{
+    uint t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+    x &= 0xff00ff00;
+    return x | t;
+}
+
 // The coverage of a caption's glyphs in device pixels, made once by Qt's own
 // text drawing, so that a caption whose only change is its color costs one
 // fill and one blend of the covered pixels instead of drawing every glyph

@@ -229,22 +229,6 @@ bool LineGlyphs::place(QStringView text, const QTextOption &option, qreal width,
     return true;
 }
 
-namespace {
-
-// Qt's own rounding of a color's channels times a coverage, as its blending does.
-inline QRgb byteMul(QRgb x, uint a)
-{
-    uint t = (x & 0xff00ff) * a;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
-    x &= 0xff00ff00;
-    return x | t;
-}
-
-} // namespace
-
 const LineGlyphs::Mask &LineGlyphs::mask(quint32 index, int phaseX, int phaseY) const
 {
     const quint64 key = quint64(index) | quint64(phaseX) << 32 | quint64(phaseY) << 40;
