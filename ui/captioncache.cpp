@@ -221,28 +221,10 @@ void CaptionCache::build(const Key &key, const Caption &caption, const QPaintDev
         return;
 
     // Keep the ink's bounding box only.
-    int left = size.width(), top = size.height(), right = -1, bottom = -1;
-    for (int py = 0; py < size.height(); ++py) {
-        const auto *line = reinterpret_cast<const QRgb *>(mask.constScanLine(py));
-        for (int px = 0; px < size.width(); ++px) {
-            if (qRed(line[px])) {
-                left = std::min(left, px);
-                right = std::max(right, px);
-                top = std::min(top, py);
-                bottom = std::max(bottom, py);
-            }
-        }
-    }
     m_usable = true;
-    if (right < 0)
-        return;
-    m_ink = QRect(QPoint(left, top), QPoint(right, bottom));
-    m_coverage.resize(size_t(m_ink.width()) * size_t(m_ink.height()));
+    m_coverage = inkCoverage(mask, &m_ink);
     for (int py = 0; py < m_ink.height(); ++py) {
-        const auto *line = reinterpret_cast<const QRgb *>(mask.constScanLine(top + py)) + left;
-        uchar *c = m_coverage.data() + size_t(py) * size_t(m_ink.width());
-        for (int px = 0; px < m_ink.width(); ++px)
-            c[px] = uchar(qRed(line[px]));
+        const uchar *c = m_coverage.data() + size_t(py) * size_t(m_ink.width());
         for (int px = 0; px < m_ink.width();) {
             while (px < m_ink.width() && c[px] == 0)
                 ++px;
@@ -253,6 +235,35 @@ void CaptionCache::build(const Key &key, const Caption &caption, const QPaintDev
                 m_runs.push_back({py, first, px});
         }
     }
+}
+
+std::vector<uchar> inkCoverage(const QImage &whiteOnBlack, QRect *box)
+{
+    int left = whiteOnBlack.width(), top = whiteOnBlack.height(), right = -1, bottom = -1;
+    for (int y = 0; y < whiteOnBlack.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(whiteOnBlack.constScanLine(y));
+        for (int x = 0; x < whiteOnBlack.width(); ++x) {
+            if (qRed(row[x])) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    std::vector<uchar> coverage;
+    if (right < 0) {
+        *box = QRect();
+        return coverage;
+    }
+    *box = QRect(QPoint(left, top), QPoint(right, bottom));
+    coverage.resize(size_t(box->width()) * size_t(box->height()));
+    for (int y = 0; y < box->height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(whiteOnBlack.constScanLine(top + y)) + left;
+        for (int x = 0; x < box->width(); ++x)
+            coverage[size_t(y) * size_t(box->width()) + size_t(x)] = uchar(qRed(row[x]));
+    }
+    return coverage;
 }
 
 void CaptionCache::fill(QRgb color)

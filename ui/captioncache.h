@@ -29,6 +29,11 @@ inline QRgb byteMul(QRgb x, uint a)
     return x | t;
 }
 
+// Glyphs drawn white on black in an RGB32 image, as one byte of coverage a
+// pixel over the ink's bounding box, row by row; box is set to that bounding
+// box, or to an empty rectangle when nothing is lit.
+std::vector<uchar> inkCoverage(const QImage &whiteOnBlack, QRect *box);
+
 // The coverage of a caption's glyphs in device pixels, made once by Qt's own
 // text drawing, so that a caption whose only change is its color costs one
 // fill and one blend of the covered pixels instead of drawing every glyph

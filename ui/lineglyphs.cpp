@@ -251,27 +251,8 @@ const LineGlyphs::Mask &LineGlyphs::mask(quint32 index, int phaseX, int phaseY) 
         p.setPen(Qt::white);
         p.drawGlyphRun(QPointF(), single);
     }
-    int left = size.width(), top = size.height(), right = -1, bottom = -1;
-    for (int y = 0; y < size.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            if (qRed(row[x])) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    if (right < 0)
-        return m;
-    m.box = QRect(QPoint(left, top) - origin, QPoint(right, bottom) - origin);
-    m.coverage.resize(size_t(m.box.width()) * size_t(m.box.height()));
-    for (int y = 0; y < m.box.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(top + y)) + left;
-        for (int x = 0; x < m.box.width(); ++x)
-            m.coverage[size_t(y) * size_t(m.box.width()) + size_t(x)] = uchar(qRed(row[x]));
-    }
+    m.coverage = inkCoverage(canvas, &m.box);
+    m.box.translate(-origin);
     return m;
 }
 
