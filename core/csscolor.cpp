@@ -362,11 +362,11 @@ double percentOf(double percent, double hundred)
 
 bool isRelativeLength(std::string_view unit)
 {
-    static constexpr std::array<std::string_view, 40> units{
+    static constexpr std::array<std::string_view, 42> units{
         "em",  "rem", "ex",  "rex",  "cap",  "rcap", "ch",   "rch",   "ic",   "ric",   "lh",   "rlh",  "vw",  "vh",
         "vi",  "vb",  "vmin", "vmax", "svw", "svh",  "svi",  "svb",   "svmin", "svmax", "lvw", "lvh",  "lvi", "lvb",
-        "lvmin", "lvmax", "dvw", "dvh", "dvi", "dvb", "dvmin", "dvmax", "cqw", "cqh", "cqmin", "cqmax"};
-    return std::find(units.begin(), units.end(), unit) != units.end() || unit == "cqi" || unit == "cqb";
+        "lvmin", "lvmax", "dvw", "dvh", "dvi", "dvb", "dvmin", "dvmax", "cqw", "cqh", "cqi", "cqb", "cqmin", "cqmax"};
+    return std::find(units.begin(), units.end(), unit) != units.end();
 }
 
 // Degrees of an angle, or pixels of an absolute length; nothing for other units.
@@ -559,19 +559,35 @@ private:
         return a;
     }
 
+    // A number, percentage or dimension token's value. A length that depends
+    // on the page (em, vw, ...) is refused as such; an unknown unit is invalid.
+    static Value quantity(const Token &t)
+    {
+        if (t.kind == Tok::Number)
+            return {t.value, Type::Number};
+        if (t.kind == Tok::Percentage)
+            return {t.value, Type::Percent};
+        if (isRelativeLength(t.name.view()))
+            fail(CssRefusal::PageContext);
+        const auto d = dimension(t.value, t.name.view());
+        if (!d)
+            fail();
+        return *d;
+    }
+
     Value component(bool first)
     {
         Token t = take();
         switch (t.kind) {
         case Tok::Number:
-            return {t.value, Type::Number};
         case Tok::Percentage:
-            return {t.value, Type::Percent};
+            return quantity(t);
         case Tok::Dimension: {
-            const auto d = dimension(t.value, t.name.view());
-            if (!d || d->type != Type::Angle)
-                fail(isRelativeLength(t.name.view()) ? CssRefusal::PageContext : CssRefusal::Invalid);
-            return *d;
+            // A color's component takes an angle, never a length.
+            const Value v = quantity(t);
+            if (v.type != Type::Angle)
+                fail();
+            return v;
         }
         case Tok::Ident:
             if (t.name == "none")
@@ -826,17 +842,9 @@ private:
         Token t = take();
         switch (t.kind) {
         case Tok::Number:
-            return {t.value, Type::Number};
         case Tok::Percentage:
-            return {t.value, Type::Percent};
-        case Tok::Dimension: {
-            if (isRelativeLength(t.name.view()))
-                fail(CssRefusal::PageContext);
-            const auto d = dimension(t.value, t.name.view());
-            if (!d)
-                fail();
-            return *d;
-        }
+        case Tok::Dimension:
+            return quantity(t);
         case Tok::Ident:
             if (t.name == "e")
                 return {std::numbers::e, Type::Number};
