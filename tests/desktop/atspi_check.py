@@ -204,10 +204,17 @@ mixer = window("Tintorama")
 activate("Tintorama")
 # The program learns of the listeners a moment after they register (longer
 # in a sanitized build): a key on the red slider, taken back, tells when.
-for _ in range(20):
+# Qt's bridge asks the registry for the listeners it has and only then
+# subscribes to news of more, so a listener that registers in between goes
+# unheard (on a busy machine, when the program and this check start
+# together); registering the value listener again is news it hears.
+for attempt in range(20):
     key("Right", "Left")
     if wait_for(lambda: heard_of("object:property-change:accessible-value", "scroll bar", "Red"), 1.0):
         break
+    if attempt % 4 == 3:
+        listener.deregister("object:property-change:accessible-value")
+        listener.register("object:property-change:accessible-value")
 else:
     fatal("the program raised no event for a slider key")
 quiet()
