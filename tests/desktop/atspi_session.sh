@@ -58,45 +58,9 @@ wait_for() { # seconds, what, command...
     done
 }
 
-# Xvfb picks a free display itself and writes its number to fd 3. Other X
-# servers start and stop beside it on a busy machine: a server that cannot be
-# reached once it is up, or on which the window manager cannot start, is
-# given up and another one started.
-x_reachable() { xprop -root -display "$DISPLAY" >/dev/null 2>&1; }
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for attempt in 1 2 3; do
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 300); do
-        grep -q '^[0-9]\+$' "$work/display" 2>/dev/null && break
-        kill -0 $xvfb_pid 2>/dev/null || break
-        sleep 0.1
-    done
-    export DISPLAY=:$(head -n1 "$work/display")
-    for _ in $(seq 50); do
-        x_reachable && break
-        sleep 0.1
-    done
-    wm_pid=""
-    if x_reachable; then
-        openbox --sm-disable >"$work/openbox.log" 2>&1 &
-        wm_pid=$!
-        for _ in $(seq 150); do
-            wm_running && break
-            kill -0 $wm_pid 2>/dev/null || break
-            sleep 0.1
-        done
-        if wm_running; then
-            pids+=($xvfb_pid $wm_pid)
-            break
-        fi
-    fi
-    [ -n "$wm_pid" ] && kill $wm_pid 2>/dev/null && wait $wm_pid 2>/dev/null
-    kill $xvfb_pid 2>/dev/null && wait $xvfb_pid 2>/dev/null
-    [ $attempt -lt 3 ] || fail "no X server with a window manager could be started"
-    echo "X server $DISPLAY given up (attempt $attempt); another one"
-done
+source "$(dirname "$0")/../xserver.sh"
+start_x_and_wm "$work" 1024x768 || fail "no X server with a window manager could be started"
+pids+=($xvfb_pid $wm_pid)
 
 # A session bus of our own; the launcher puts the accessibility bus beside it.
 dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$work/bus" >"$work/dbus.log" 2>&1 &

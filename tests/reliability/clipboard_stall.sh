@@ -18,7 +18,6 @@ trap '[ -n "$owner_pid" ] && kill -CONT "$owner_pid" 2>/dev/null && kill "$owner
 
 start_x 1024x768
 echo "X server on $DISPLAY"
-start_wm
 start_app
 
 # The swatch lies at (320,64) in the mixer's client area, which is at (117,170).

@@ -62,7 +62,6 @@ check_windows() { # what the screen is
 }
 
 start_x 640x480
-start_wm
 screen_w=640 screen_h=480
 start_app
 check_windows "640 x 480 screen"
@@ -79,7 +78,6 @@ kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""
 echo "PASS: on a 640 x 480 screen every window is wholly on it; those that fit are where they were"
 
 start_x 1366x768
-start_wm
 screen_w=1366 screen_h=768
 start_app QT_SCALE_FACTOR=2
 check_windows "1366 x 768 screen at twice the scale"

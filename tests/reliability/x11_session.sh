@@ -13,7 +13,6 @@ need openbox xdotool xprop import
 
 start_x 1024x768
 echo "X server on $DISPLAY"
-start_wm
 start_app
 
 # The program keeps the mixer window off the taskbar by a state it sets before mapping.

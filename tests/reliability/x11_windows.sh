@@ -16,7 +16,6 @@ source "$(dirname "$0")/xsession.sh"
 need openbox xdotool xprop xwininfo wmctrl import convert
 
 start_x 1024x768
-start_wm
 # The picker opens in the working directory, which holds one picture.
 mkdir "$work/pictures"
 convert -size 16x16 xc:'#00FF00' "$work/pictures/green.jpg" || fail "could not write a picture"

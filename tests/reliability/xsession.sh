@@ -1,6 +1,6 @@
 # Shared by the session scripts: a private X server with a window manager, the
 # program started on it, and ways to look at the screen and wait for things.
-# The sourcing script sets $app and calls start_x, start_wm, start_app.
+# The sourcing script sets $app and calls start_x, then start_app.
 
 app=$(realpath "$app")
 start_dir=$PWD
@@ -42,20 +42,10 @@ need() {
     done
 }
 
-# start_x WIDTHxHEIGHT: Xvfb picks a free display itself and writes its number to fd 3.
+source "$(dirname "${BASH_SOURCE[0]}")/../xserver.sh"
+# start_x WIDTHxHEIGHT: the X server, with the window manager on it.
 start_x() {
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    wait_for 30 "the X server" test -s "$work/display"
-    export DISPLAY=:$(head -n1 "$work/display")
-}
-
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-start_wm() {
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    wait_for 30 "openbox" wm_running
+    start_x_and_wm "$work" "$1" || fail "no X server with a window manager could be started"
 }
 
 # start_app [extra environment...]: the program on the X server, with its output in app.log.
