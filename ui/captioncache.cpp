@@ -36,7 +36,9 @@ QImage readBack(const QPainter &painter, const QRect &rect)
     return {};
 }
 
-QImage canvasFor(QSize size, qreal ratio, const QPaintDevice *device)
+} // namespace
+
+QImage glyphCanvas(QSize size, qreal ratio, const QPaintDevice *device)
 {
     QImage canvas(size, QImage::Format_RGB32);
     canvas.setDevicePixelRatio(ratio);
@@ -46,8 +48,6 @@ QImage canvasFor(QSize size, qreal ratio, const QPaintDevice *device)
     canvas.fill(Qt::black);
     return canvas;
 }
-
-} // namespace
 
 bool CaptionCache::coverageBlendsAsGlyphs(const QPainter &painter)
 {
@@ -162,7 +162,7 @@ void CaptionCache::build(const Key &key, const Caption &caption, const QPaintDev
 
     // The caption as the label draws it, in white on black: each pixel's
     // coverage.
-    QImage mask = canvasFor(size, key.ratio, device);
+    QImage mask = glyphCanvas(size, key.ratio, device);
     {
         QPainter p(&mask);
         p.setWorldTransform(shift);
@@ -184,8 +184,8 @@ void CaptionCache::build(const Key &key, const Caption &caption, const QPaintDev
         y += line.height();
     }
     lines.endLayout();
-    QImage sum = canvasFor(size, key.ratio, device);
-    QImage one = canvasFor(size, key.ratio, device);
+    QImage sum = glyphCanvas(size, key.ratio, device);
+    QImage one = glyphCanvas(size, key.ratio, device);
     std::vector<uchar> touched(size_t(size.width()) * size_t(size.height()), 0);
     const QList<QGlyphRun> runs = lines.glyphRuns();
     for (const QGlyphRun &run : runs) {
@@ -268,9 +268,7 @@ std::vector<uchar> inkCoverage(const QImage &whiteOnBlack, QRect *box)
 
 void CaptionCache::fill(QRgb color)
 {
-    std::array<QRgb, 256> shade;
-    for (uint a = 0; a < 256; ++a)
-        shade[a] = byteMul(color, a);
+    const std::array<QRgb, 256> &shade = m_shades.of(color);
     if (m_colored.size() != m_ink.size()) {
         m_colored = QImage(m_ink.size(), QImage::Format_ARGB32_Premultiplied);
         m_colored.fill(Qt::transparent);

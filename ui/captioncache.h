@@ -11,6 +11,7 @@
 class QFont;
 class QPainter;
 class QStaticText;
+class QPaintDevice;
 class QTextOption;
 
 namespace ui {
@@ -28,6 +29,31 @@ inline QRgb byteMul(QRgb x, uint a)
     x &= 0xff00ff00;
     return x | t;
 }
+
+// A color times every coverage, worked out again only when the color changes.
+class Shades
+{
+public:
+    const std::array<QRgb, 256> &of(QRgb premultiplied)
+    {
+        if (!m_made || m_color != premultiplied) {
+            for (uint a = 0; a < 256; ++a)
+                m_shade[a] = byteMul(premultiplied, a);
+            m_color = premultiplied;
+            m_made = true;
+        }
+        return m_shade;
+    }
+
+private:
+    std::array<QRgb, 256> m_shade{};
+    QRgb m_color = 0;
+    bool m_made = false;
+};
+
+// A black RGB32 canvas for drawing glyphs white on, at a device pixel ratio,
+// sized in fonts as on the device (its logical dpi).
+QImage glyphCanvas(QSize size, qreal ratio, const QPaintDevice *device);
 
 // Glyphs drawn white on black in an RGB32 image, as one byte of coverage a
 // pixel over the ink's bounding box, row by row; box is set to that bounding
@@ -98,6 +124,7 @@ private:
     QRect m_ink; // in device pixels, from the area's corner rounded down
     QImage m_colored;
     QRgb m_coloredWith = 0;
+    Shades m_shades;
 };
 
 } // namespace ui

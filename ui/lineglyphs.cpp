@@ -79,15 +79,6 @@ int sixtyFourths(qreal v)
     return int(std::lround(v * 64));
 }
 
-QImage canvas(QSize size, const QPaintDevice *device)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
-    image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
-    image.fill(Qt::black);
-    return image;
-}
-
 // The glyphs and positions of a line, or false if it mixes fonts.
 bool glyphsOf(const QList<QGlyphRun> &runs, const QRawFont &font, QList<quint32> &indexes, QList<QPointF> &positions)
 {
@@ -184,8 +175,8 @@ bool LineGlyphs::make(const QFont &font, QPaintDevice *device)
     QStaticText caption(pairs);
     caption.setTextFormat(Qt::PlainText);
     caption.setTextOption(leftAligned());
-    QImage drawn = canvas(size, device);
-    QImage fromTable = canvas(size, device);
+    QImage drawn = glyphCanvas(size, 1, device);
+    QImage fromTable = glyphCanvas(size, 1, device);
     {
         QPainter p(&drawn);
         p.setFont(font);
@@ -308,20 +299,14 @@ bool LineGlyphs::drawKept(QPainter &painter, QPoint corner, const QGlyphRun &run
             std::copy_n(m.coverage.data() + size_t(y) * size_t(m.box.width()), m.box.width(),
                         line.coverage.data() + size_t(from.y() + y) * w + size_t(from.x()));
     }
-    const QRgb rgb = qPremultiply(color.rgba());
-    if (!line.shaded || line.shadeOf != rgb) {
-        for (uint a = 0; a < 256; ++a)
-            line.shade[a] = byteMul(rgb, a);
-        line.shadeOf = rgb;
-        line.shaded = true;
-    }
+    const std::array<QRgb, 256> &shade = line.shades.of(qPremultiply(color.rgba()));
     if (line.image.size() != box.size())
         line.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < box.height(); ++y) {
         auto *out = reinterpret_cast<QRgb *>(line.image.scanLine(y));
         const uchar *c = line.coverage.data() + size_t(y) * w;
         for (size_t x = 0; x < w; ++x)
-            out[x] = line.shade[c[x]];
+            out[x] = shade[c[x]];
     }
     painter.drawImage(box.topLeft() - QPoint(int(device.dx()), int(device.dy())), line.image);
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/captioncache.h"
+
 #include <QGlyphRun>
 #include <QImage>
 #include <QRawFont>
@@ -41,9 +43,7 @@ public:
     {
         QImage image;
         std::vector<uchar> coverage;
-        std::array<QRgb, 256> shade{};
-        QRgb shadeOf = 0;
-        bool shaded = false;
+        Shades shades;
     };
     // Draws a run that place() gave, from the area's corner, on a painter at
     // device pixel ratio 1, from the glyphs' kept coverage; false where that

@@ -7,7 +7,6 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 
-#include <memory>
 #include <optional>
 
 namespace ui {
