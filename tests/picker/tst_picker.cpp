@@ -95,7 +95,6 @@ QStringList shownNames(const Form7 &picker)
     return names;
 }
 
-
 QTreeWidgetItem *directoryItem(const Form7 &picker, const QString &shown)
 {
     const QList<QTreeWidgetItem *> found = picker.Dir1->findItems(shown, Qt::MatchExactly | Qt::MatchRecursive);

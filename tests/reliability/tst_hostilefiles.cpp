@@ -4,6 +4,7 @@
 
 #include "hostilefiles.h"
 
+#include "ui/filelist.h"
 #include "ui/filenames.h"
 #include "ui/forms.h"
 #include "ui/pictureloader.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImageReader>
-#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -215,7 +215,7 @@ private slots:
 
 private:
     // Opens the picker from the mixer's menu and finds the file's name in its list.
-    QModelIndex openPickerAt(Form1 &mixer, const QByteArray &name, QPointer<QWidget> &picker, QListView *&files);
+    QModelIndex openPickerAt(Form1 &mixer, const QByteArray &name, QPointer<QWidget> &picker, ui::FileList *&files);
 
     QTemporaryDir m_dir;
     QString m_startDir;
@@ -323,20 +323,15 @@ void tst_HostileFiles::goodPicturesDecode()
 }
 
 QModelIndex tst_HostileFiles::openPickerAt(Form1 &mixer, const QByteArray &name, QPointer<QWidget> &picker,
-                                           QListView *&files)
+                                           ui::FileList *&files)
 {
     mixer.mnu_background->trigger();
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w->objectName() == QLatin1String("Form7") && w->isVisible())
             picker = w;
     }
-    files = picker ? picker->findChild<QListView *>(QStringLiteral("bildefiler")) : nullptr;
-    for (int i = 0; files && i < files->model()->rowCount(); ++i) {
-        const QModelIndex entry = files->model()->index(i, 0);
-        if (entry.data().toString() == ui::EntryName(name).shown())
-            return entry;
-    }
-    return QModelIndex();
+    files = picker ? picker->findChild<ui::FileList *>(QStringLiteral("bildefiler")) : nullptr;
+    return files ? files->indexOf(ui::EntryName(name).shown()) : QModelIndex();
 }
 
 void tst_HostileFiles::clickedInThePicker_data()
@@ -355,7 +350,7 @@ void tst_HostileFiles::clickedInThePicker()
     const MixerState before = MixerState::of(mixer);
 
     QPointer<QWidget> picker;
-    QListView *files = nullptr;
+    ui::FileList *files = nullptr;
     const QModelIndex item = openPickerAt(mixer, entry.name, picker, files);
     QVERIFY(files);
     if (!item.isValid()) {
@@ -470,7 +465,7 @@ void tst_HostileFiles::replacedAfterListing()
     QVERIFY(QTest::qWaitForWindowExposed(&mixer));
     const MixerState before = MixerState::of(mixer);
     QPointer<QWidget> picker;
-    QListView *files = nullptr;
+    ui::FileList *files = nullptr;
     const QModelIndex item = openPickerAt(mixer, name, picker, files);
     QVERIFY(item.isValid());
 
