@@ -314,7 +314,9 @@ void WebTools::updateCopyEnabled()
 // The entries name the very text they copy, or only the notation before any mix.
 void WebTools::updateNotations()
 {
-    const auto mix = core::parseColor((QLatin1Char('#') + m_form->Label10->caption()).toStdString());
+    // Before the first mix there is no code to read.
+    const QString code = m_form->Label10->caption();
+    const auto mix = code.isEmpty() ? std::nullopt : core::parseColor((QLatin1Char('#') + code).toStdString());
     for (const Notation &n : m_notations) {
         n.action->setEnabled(mix.has_value());
         n.action->setData(mix ? QString::fromStdString(n.write(*mix)) : QString());
