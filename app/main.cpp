@@ -1,3 +1,4 @@
+#include "app/commands/command.h"
 #include "app/display.h"
 #include "ui/buildinfo.h"
 #include "ui/forms.h"
@@ -73,6 +74,10 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // "tintorama COMMAND ..." runs a command for scripts; without one the
+    // mixer window starts as always.
+    if (commands::wanted(argc, argv))
+        return commands::dispatch(argc, argv);
     display::choosePlatform(argc, argv);
     // Fontconfig reads its configuration files before the first text can be
     // laid out, and that reading is the longest step of the start. It needs

@@ -1,0 +1,116 @@
+#include "app/commands/command.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace commands {
+
+namespace {
+
+std::vector<std::unique_ptr<Command>> makeTable()
+{
+    std::vector<std::unique_ptr<Command>> table;
+    // One line a command, in the order the help lists them.
+    return table;
+}
+
+bool isHelp(const QString &arg) { return arg == QLatin1String("--help") || arg == QLatin1String("-h"); }
+
+} // namespace
+
+const std::vector<std::unique_ptr<Command>> &all()
+{
+    static const auto table = makeTable();
+    return table;
+}
+
+const Command *find(const QString &name)
+{
+    for (const auto &command : all())
+        if (command->name() == name)
+            return command.get();
+    return nullptr;
+}
+
+bool wanted(int argc, char **argv)
+{
+    if (argc < 2)
+        return false;
+    const QString first = QString::fromLocal8Bit(argv[1]);
+    return isHelp(first) || find(first) != nullptr;
+}
+
+QString programHelp()
+{
+    QString text = QStringLiteral("Usage: tintorama [Qt options]\n"
+                                  "       tintorama COMMAND [ARGUMENTS] [--json]\n"
+                                  "\n"
+                                  "Without a command, starts the color mixer window.\n");
+    if (!all().empty()) {
+        text += QStringLiteral("\nCommands:\n");
+        for (const auto &command : all())
+            text += QStringLiteral("  %1  %2\n").arg(command->name(), -10).arg(command->summary());
+        text += QStringLiteral("\n'tintorama COMMAND --help' describes one command.\n");
+    }
+    text += QStringLiteral("\nExit status: 0 success, 1 the answer is no (see each command), 2 bad input.\n");
+    return text;
+}
+
+int runInProcess(const QString &name, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const Command *command = find(name);
+    if (!command) {
+        err << "tintorama: no command '" << name << "'; 'tintorama --help' lists them\n";
+        return BadInput;
+    }
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--"))
+            break;
+        if (isHelp(arg)) {
+            out << command->help();
+            return Success;
+        }
+    }
+    return const_cast<Command *>(command)->run(args, out, err);
+}
+
+int dispatch(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (isHelp(args.first())) {
+        out << programHelp();
+        return Success;
+    }
+    const QString name = args.takeFirst();
+    const Command *command = find(name);
+    // Only the application object the command needs: a command that reads no
+    // pixels runs without a display.
+    std::unique_ptr<QCoreApplication> app;
+    int qtArgc = 1;
+    switch (command->needs()) {
+    case Needs::Core:
+        app = std::make_unique<QCoreApplication>(qtArgc, argv);
+        break;
+    case Needs::Gui:
+        app = std::make_unique<QGuiApplication>(qtArgc, argv);
+        break;
+    case Needs::Widgets:
+        app = std::make_unique<QApplication>(qtArgc, argv);
+        break;
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("Tintorama"));
+    const int status = runInProcess(name, args, out, err);
+    out.flush();
+    err.flush();
+    return status;
+}
+
+} // namespace commands
