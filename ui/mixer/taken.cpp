@@ -1,0 +1,7 @@
+#include "ui/mixer/taken.h"
+
+ColorsTaken &ColorsTaken::instance()
+{
+    static ColorsTaken hub;
+    return hub;
+}
