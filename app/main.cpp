@@ -1,5 +1,6 @@
 #include "app/commands/command.h"
 #include "app/display.h"
+#include "ui/accessible.h"
 #include "ui/buildinfo.h"
 #include "ui/forms.h"
 #include "ui/mixer/form1.h"
@@ -100,6 +101,7 @@ int main(int argc, char *argv[])
     // The mixer window stays up until File, Exit; hidden windows do not keep the program alive.
     QApplication::setQuitOnLastWindowClosed(false);
     ui::useProgramStyle();
+    ui::installAccessibleFactory();
 
     Form1 &mixer = ui::Forms::show<Form1>();
     sessionBus.join();

@@ -304,34 +304,8 @@ void installAccessibleFactory()
     Q_UNUSED(installed);
 }
 
-void spokenTextChanged(Label *label, const QString &before)
-{
-    // Without assistive technology a slider step costs nothing here.
-    if (!QAccessible::isActive())
-        return;
-    const QString after = label->spokenText();
-    if (after == before)
-        return;
-    QAccessibleTextUpdateEvent event(label, 0, before, after);
-    QAccessible::updateAccessibility(&event);
-}
-
-QString Label::spokenText() const
-{
-    return m_hasSpokenText ? m_spokenText : caption();
-}
-
-void Label::setSpokenText(const QString &text)
-{
-    const QString before = spokenText();
-    m_spokenText = text;
-    m_hasSpokenText = true;
-    spokenTextChanged(this, before);
-}
-
 Notice::Notice() : QLabel(nullptr, Qt::ToolTip)
 {
-    installAccessibleFactory();
     setTextFormat(Qt::PlainText);
 }
 
@@ -355,7 +329,6 @@ void Notice::hideEvent(QHideEvent *event)
 
 Announcer::Announcer(QWidget *window, QObject *parent) : QObject(parent), m_window(window)
 {
-    installAccessibleFactory();
     setObjectName(QStringLiteral("announcer"));
 }
 

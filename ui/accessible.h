@@ -6,8 +6,6 @@
 
 namespace ui {
 
-class Label;
-
 // What assistive technology (a screen reader, over AT-SPI) finds in the
 // program's own controls:
 // - a label is static text: its name says what it shows ("Red value"), its
@@ -17,12 +15,8 @@ class Label;
 // - an image is a graphic, described by its accessible description, and
 //   hidden from the reader while it holds no picture;
 // - a Notice is a notification, which a reader speaks when it shows.
-// Label and Image install this once, when the first of them is made.
+// The program installs this once, at its start; installing it again does nothing.
 void installAccessibleFactory();
-
-// Tells assistive technology that the label's text changed from before to
-// what it reads now. Sends nothing while no assistive technology listens.
-void spokenTextChanged(Label *label, const QString &before);
 
 // A short notice in a top-level window of its own, which the reader speaks
 // as a notification when it is shown.

@@ -1,7 +1,5 @@
 #include "ui/image.h"
 
-#include "ui/accessible.h"
-
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -11,7 +9,6 @@ namespace ui {
 
 Image::Image(const QString &name, QWidget *parent) : QWidget(parent)
 {
-    installAccessibleFactory();
     setObjectName(name);
     setFocusPolicy(Qt::NoFocus);
 }

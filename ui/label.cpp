@@ -1,15 +1,31 @@
 #include "ui/label.h"
 
-#include "ui/accessible.h"
-
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace ui {
 
+namespace {
+
+// Tells assistive technology that the label's text changed from before to
+// what it reads now. Sends nothing while no assistive technology listens, so
+// that without one a slider step costs nothing here.
+void spokenTextChanged(Label *label, const QString &before)
+{
+    if (!QAccessible::isActive())
+        return;
+    const QString after = label->spokenText();
+    if (after == before)
+        return;
+    QAccessibleTextUpdateEvent event(label, 0, before, after);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
 Label::Label(const QString &name, QWidget *parent) : QLabel(parent)
 {
-    installAccessibleFactory();
     setObjectName(name);
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
@@ -30,6 +46,19 @@ void Label::setCaption(const QString &caption)
     setText(caption);
     spokenTextChanged(this, spoken);
     emit Change();
+}
+
+QString Label::spokenText() const
+{
+    return m_hasSpokenText ? m_spokenText : caption();
+}
+
+void Label::setSpokenText(const QString &text)
+{
+    const QString before = spokenText();
+    m_spokenText = text;
+    m_hasSpokenText = true;
+    spokenTextChanged(this, before);
 }
 
 void Label::setBackColor(HeldColor color)

@@ -26,7 +26,7 @@ public:
 
     // What a screen reader reads as the label's text: its caption, unless a
     // label that shows no words (the swatch) is given a text of its own.
-    // With the rest of what a reader gets, in ui/accessible.cpp.
+    // The rest of what a reader gets is in ui/accessible.cpp.
     QString spokenText() const;
     void setSpokenText(const QString &text);
 

@@ -104,6 +104,8 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
 private slots:
+    // A reader finds what the program's start installs.
+    void initTestCase() { ui::installAccessibleFactory(); }
     void cleanup() { ui::Forms::unloadAll(); }
 
     void everyControlIsNamed_data();

@@ -4,6 +4,7 @@
 
 #include "pagestest.h"
 
+#include "ui/accessible.h"
 #include "ui/pages/form2.h"
 #include "ui/picker/form7.h"
 
@@ -84,6 +85,8 @@ class tst_Windows : public QObject
     Q_OBJECT
 
 private slots:
+    // A reader finds what the program's start installs.
+    void initTestCase() { ui::installAccessibleFactory(); }
     void cleanup();
 
     void roles_data();
