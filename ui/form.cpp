@@ -1,7 +1,6 @@
 #include "ui/form.h"
 
 #include "ui/fonts.h"
-#include "ui/forms.h"
 #include "ui/placement.h"
 
 #include <QAbstractButton>
@@ -62,11 +61,6 @@ void Form::setBackColor(HeldColor color)
     p.setColor(QPalette::Window, color.shown());
     setPalette(p);
     emit backColorChanged();
-}
-
-void Form::unload()
-{
-    Forms::unload(this);
 }
 
 // As on the platform's dialogs, a button's access key works without Alt too

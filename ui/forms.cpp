@@ -101,6 +101,12 @@ Form *Forms::returnTarget(const Form *closing)
     return nullptr;
 }
 
+// A window unloads through the registry that holds it.
+void Form::unload()
+{
+    Forms::unload(this);
+}
+
 void Forms::unload(Form *form)
 {
     Form *back = form->isActiveWindow() ? returnTarget(form) : nullptr;
