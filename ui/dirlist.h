@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/filenames.h"
+#include "ui/directoryreader.h"
 
 #include <QByteArray>
 #include <QTreeWidget>

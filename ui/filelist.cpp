@@ -1,6 +1,7 @@
 #include "ui/filelist.h"
 
 #include "ui/dirlist.h"
+#include "ui/filenames.h"
 
 #include <QAbstractListModel>
 #include <QAccessible>

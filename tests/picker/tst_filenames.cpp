@@ -1,3 +1,4 @@
+#include "ui/directoryreader.h"
 #include "ui/filelist.h"
 #include "ui/filenames.h"
 
