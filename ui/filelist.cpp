@@ -28,6 +28,21 @@ bool isPlainSuffix(const QString &text)
     });
 }
 
+} // namespace
+
+bool NamePattern::matches(QByteArrayView name) const
+{
+    // The usual case, met by most names of a big directory, in one step.
+    if (m_byWord && name.size() >= 8) {
+        std::uint64_t last = 0;
+        std::memcpy(&last, name.data() + (name.size() - 8), 8);
+        return ((last | m_caseBits) & m_kept) == m_tail;
+    }
+    return matchesOtherwise(name);
+}
+
+namespace {
+
 // Every wildcard is tried: no branch per wildcard on names that mostly match none.
 bool matchesAny(const std::vector<NamePattern> &patterns, QByteArrayView name)
 {

@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace ui {
@@ -18,16 +17,7 @@ class NamePattern
 {
 public:
     explicit NamePattern(const QString &wildcard);
-    bool matches(QByteArrayView name) const
-    {
-        // The usual case, met by most names of a big directory, in one step.
-        if (m_byWord && name.size() >= 8) {
-            std::uint64_t last = 0;
-            std::memcpy(&last, name.data() + (name.size() - 8), 8);
-            return ((last | m_caseBits) & m_kept) == m_tail;
-        }
-        return matchesOtherwise(name);
-    }
+    bool matches(QByteArrayView name) const;
 
 private:
     bool matchesOtherwise(QByteArrayView name) const;
