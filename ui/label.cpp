@@ -34,8 +34,6 @@ Label::Label(const QString &name, QWidget *parent) : QLabel(parent)
     // The label paints its own background and never uses the palette's.
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_layout.setTextFormat(Qt::PlainText);
-    m_layout.setPerformanceHint(QStaticText::AggressiveCaching);
 }
 
 void Label::setCaption(const QString &caption)
@@ -78,7 +76,7 @@ void Label::setForeColor(HeldColor color)
     m_foreColor = color;
     // A new text color changes only the pixels that the glyphs cover.
     if (!text().isEmpty())
-        update(m_captionCache.changedByColor(contentsRect(), m_layoutGeneration));
+        update(m_captionPainter.changedByColor(contentsRect()));
     emit colorChanged();
 }
 
@@ -97,57 +95,11 @@ void Label::setSingleBorder(bool on)
     update();
 }
 
-const QStaticText &Label::layout()
-{
-    const int width = contentsRect().width();
-    if (m_laidOutText != text() || m_laidOutAlignment != alignment() || m_laidOutWidth != width) {
-        m_laidOutText = text();
-        m_laidOutAlignment = alignment();
-        m_laidOutWidth = width;
-        // Lines wrap at word boundaries within the label's width and align within it.
-        QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
-        option.setWrapMode(QTextOption::WordWrap);
-        m_layout.setTextOption(option);
-        m_layout.setTextWidth(width);
-        m_laidOutLines = QString(text()).replace(QLatin1Char('\n'), QChar::LineSeparator);
-        m_layout.setText(m_laidOutLines);
-        m_laidOutOption = option;
-        ++m_layoutGeneration;
-    }
-    return m_layout;
-}
-
 void Label::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange) {
-        m_laidOutWidth = -1; // lay the caption out again in the new font
-        m_glyphTableFound = false;
-    }
+    if (event->type() == QEvent::FontChange)
+        m_captionPainter.fontChanged();
     QLabel::changeEvent(event);
-}
-
-bool Label::drawFromGlyphTable(QPainter &painter, const QRect &area)
-{
-    m_drewFromTable = false;
-    m_drewFromKept = false;
-    if (m_firstDrawnGeneration == 0) {
-        // The first caption drawn: most labels never change theirs.
-        m_firstDrawnGeneration = m_layoutGeneration;
-        return false;
-    }
-    if (m_firstDrawnGeneration == m_layoutGeneration)
-        return false;
-    if (!m_glyphTableFound) {
-        m_glyphTable = LineGlyphs::forFont(font(), this);
-        m_glyphTableFound = true;
-    }
-    if (!m_glyphTable || !m_glyphTable->place(m_laidOutLines, m_laidOutOption, area.width(), m_glyphRun))
-        return false;
-    m_drewFromKept = m_glyphTable->drawKept(painter, area.topLeft(), m_glyphRun, painter.pen().color(), m_line);
-    if (!m_drewFromKept)
-        painter.drawGlyphRun(area.topLeft(), m_glyphRun);
-    m_drewFromTable = true;
-    return true;
 }
 
 void Label::paintEvent(QPaintEvent *)
@@ -164,20 +116,8 @@ void Label::paintEvent(QPaintEvent *)
     } else if (m_backStyle == BackStyle::Opaque) {
         painter.fillRect(rect(), m_backColor.shown());
     }
-    if (!text().isEmpty()) {
-        const QRect area = contentsRect();
-        const QStaticText &lines = layout();
-        const QColor color = m_foreColor.shown();
-        if (!m_captionCache.draw(painter, {lines, m_laidOutLines, m_laidOutOption, font(), area, m_layoutGeneration},
-                                 color)) {
-            // Without a border the widget's own clip is the caption's.
-            if (m_border)
-                painter.setClipRect(area);
-            painter.setPen(color);
-            if (!drawFromGlyphTable(painter, area))
-                painter.drawStaticText(area.topLeft(), lines);
-        }
-    }
+    if (!text().isEmpty())
+        m_captionPainter.draw(painter, *this, m_foreColor.shown(), m_border);
     if (m_border && !borderFirst) {
         // The border is the window frame's black, whatever the text color, and
         // whole device pixels wide: at 1.5 times it takes one, so that the

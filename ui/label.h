@@ -1,11 +1,9 @@
 #pragma once
 
-#include "ui/captioncache.h"
+#include "ui/captionpainter.h"
 #include "ui/heldcolor.h"
-#include "ui/lineglyphs.h"
 
 #include <QLabel>
-#include <QStaticText>
 
 namespace ui {
 
@@ -42,15 +40,8 @@ public:
     // The single-line border.
     void setSingleBorder(bool on);
 
-    // Whether the caption's glyphs are kept, so that a new text color only
-    // refills them.
-    bool captionKept() const { return m_captionCache.holds(m_layoutGeneration); }
-
-    // Whether the caption was last drawn from the readout glyphs' table
-    // rather than laid out again.
-    bool drewFromGlyphTable() const { return m_drewFromTable; }
-    // Whether it was drawn from those glyphs' kept coverage.
-    bool drewFromKeptGlyphs() const { return m_drewFromKept; }
+    // How the caption was last drawn, which the tests of its pixels ask.
+    const CaptionPainter &captionPainter() const { return m_captionPainter; }
 
 signals:
     void Change();
@@ -65,35 +56,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    // The caption's line layout, kept until caption, font, alignment or size change:
-    // a slider step repaints labels whose only change is a color.
-    const QStaticText &layout();
-    bool drawFromGlyphTable(QPainter &painter, const QRect &area);
-
     QString m_spokenText;
     bool m_hasSpokenText = false;
     HeldColor m_backColor = buttonFace;
     HeldColor m_foreColor = buttonText;
     BackStyle m_backStyle = BackStyle::Opaque;
     bool m_border = false;
-    QStaticText m_layout;
-    // The caption's glyphs, kept while only its color changes.
-    CaptionCache m_captionCache;
-    quint64 m_layoutGeneration = 0;
-    QString m_laidOutLines;
-    QTextOption m_laidOutOption;
-    QString m_laidOutText;
-    Qt::Alignment m_laidOutAlignment;
-    int m_laidOutWidth = -1;
-    // A caption that changes after the label was first drawn (a readout) is
-    // drawn from its font's table of digit glyphs where that gives Qt's line.
-    quint64 m_firstDrawnGeneration = 0;
-    const LineGlyphs *m_glyphTable = nullptr;
-    bool m_glyphTableFound = false;
-    bool m_drewFromTable = false;
-    QGlyphRun m_glyphRun;
-    bool m_drewFromKept = false;
-    LineGlyphs::Line m_line;
+    CaptionPainter m_captionPainter;
 };
 
 } // namespace ui

@@ -96,7 +96,7 @@ inline bool keptCaptionMatchesDrawn(const CaptionCase &c, bool *kept)
         qWarning("the caption changed when drawn again");
         return false;
     }
-    *kept = scene.label->captionKept();
+    *kept = scene.label->captionPainter().captionKept();
     for (const QColor color : {QColor(0, 0, 0), QColor(255, 255, 255), QColor(13, 250, 128), QColor(128, 128, 128)}) {
         scene.label->setForeColor(ui::HeldColor::number(core::colorNumber(color.red(), color.green(), color.blue())));
         CaptionScene fresh(c, color);
@@ -157,9 +157,9 @@ inline bool changedCaptionMatchesDrawn(const CaptionCase &c, const QStringList &
     for (const QString &text : texts) {
         scene.label->setCaption(text);
         const QImage shown = scene.shown();
-        if (scene.label->drewFromGlyphTable())
+        if (scene.label->captionPainter().drewFromGlyphTable())
             ++*fromTable;
-        if (scene.label->drewFromKeptGlyphs())
+        if (scene.label->captionPainter().drewFromKeptGlyphs())
             ++*fromKept;
         CaptionCase same = c;
         same.text = text;
