@@ -596,6 +596,22 @@ PictureLoader::Result loadJpeg(Stream &stream, QSize target)
 }
 
 // ---- GIF, decoded here a row at a time ----
+//
+// Why not giflib (Debian 12's 5.2.1, read row by row with DGifOpen on this
+// stream and DGifGetLine into the same canvas and shrinker): measured on the
+// same files, it gives the same outcome for every hostile file, every loader
+// test and every fuzz seed once its errors are mapped (D_GIF_ERR_IMAGE_DEFECT
+// and D_GIF_ERR_EOF_TOO_SOON keep the rows so far; a read error is Damaged),
+// and the same memory (0.72 against 0.71 MiB at the peak of a 4000 x 3000
+// apply). But:
+// - a frame whose minimum code size is 9 to 11 is refused at its image
+//   descriptor (D_GIF_ERR_READ_FAILED), where this decoder shows it;
+// - when the codes go wrong or stop in the middle of a row, DGifGetLine
+//   fails without saying how much of the row it wrote, so that row's decoded
+//   pixels are lost, where this decoder keeps them;
+// - it is slower: 152 against 138 ms to apply the 4000 x 3000 GIF, 624
+//   against 595 ms for the 8192 x 8192 one (bench "apply/photo.gif" and
+//   "apply/huge.gif", medians of 7).
 
 class GifReader
 {
