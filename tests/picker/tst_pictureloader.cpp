@@ -81,6 +81,46 @@ Difference difference(const QImage &a, const QImage &b)
     return d;
 }
 
+// A 4 x 4 GIF whose one frame holds the given LZW codes, packed at the widths
+// a decoder reads them (one bit more once the next free code needs it), over
+// a palette of red, green, blue and white.
+QByteArray gifOfCodes(int minimumCodeSize, const std::vector<int> &codes)
+{
+    const int clear = 1 << minimumCodeSize;
+    int width = minimumCodeSize + 1;
+    int next = clear + 2;
+    bool afterClear = true;
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    for (const int code : codes) {
+        bits |= quint32(code) << count;
+        count += width;
+        for (; count >= 8; count -= 8, bits >>= 8)
+            data.append(char(bits & 0xFF));
+        if (code == clear) {
+            width = minimumCodeSize + 1;
+            next = clear + 2;
+            afterClear = true;
+        } else if (afterClear) {
+            afterClear = false;
+        } else if (next < 4096 && ++next == (1 << width) && width < 12) {
+            ++width;
+        }
+    }
+    if (count > 0)
+        data.append(char(bits & 0xFF));
+    QByteArray gif("GIF89a\x04\0\x04\0\x81\0\0"
+                   "\xFF\0\0\0\xFF\0\0\0\xFF\xFF\xFF\xFF"
+                   ",\0\0\0\0\x04\0\x04\0\0",
+                   35);
+    gif.append(char(minimumCodeSize));
+    gif.append(char(data.size()));
+    gif.append(data);
+    gif.append(QByteArray("\0;", 2));
+    return gif;
+}
+
 } // namespace
 
 class tst_PictureLoader : public QObject
@@ -100,6 +140,8 @@ private slots:
     void exifOrientationIsApplied();
 
     void gifShowsItsFirstFrame();
+    void gifCodesKeepWhatTheyDecoded_data();
+    void gifCodesKeepWhatTheyDecoded();
 
     void filesThatAreNotRegularAreRefusedAtOnce_data();
     void filesThatAreNotRegularAreRefusedAtOnce();
@@ -387,6 +429,46 @@ void tst_PictureLoader::gifShowsItsFirstFrame()
     const PictureLoader::Result result = PictureLoader::loadBytes(animated, target);
     QCOMPARE(result.outcome, Outcome::Loaded);
     QVERIFY(near(result.picture.pixelColor(100, 100), Qt::yellow));
+}
+
+// Codes that go wrong or stop keep every pixel decoded before them, to the
+// middle of a row; the pixels never reached are black. Minimum code sizes
+// above 8 decode as any other.
+void tst_PictureLoader::gifCodesKeepWhatTheyDecoded_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("pixels"); // r, g, b, w for the palette, . for black
+    const std::vector<int> rows = {4, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 5};
+    QTest::newRow("whole frame") << gifOfCodes(2, rows) << "rrrr gggg bbbb wwww";
+    QTest::newRow("a code not yet defined in the middle of a row")
+        << gifOfCodes(2, {4, 0, 0, 0, 0, 1, 1, 15, 3, 5}) << "rrrr gg.. .... ....";
+    QTest::newRow("a code before any is defined") << gifOfCodes(2, {4, 7, 0, 0, 5}) << ".... .... .... ....";
+    QTest::newRow("an end code in the middle of a row") << gifOfCodes(2, {4, 0, 0, 0, 0, 1, 1, 5})
+                                                        << "rrrr gg.. .... ....";
+    QTest::newRow("codes that stop in the middle of a row") << gifOfCodes(2, {4, 0, 0, 0, 0, 1, 1})
+                                                            << "rrrr gg.. .... ....";
+    for (const int size : {9, 10, 11}) {
+        std::vector<int> codes{1 << size};
+        for (int i = 0; i < 16; ++i)
+            codes.push_back(i / 4);
+        codes.push_back((1 << size) + 1);
+        QTest::addRow("minimum code size %d", size) << gifOfCodes(size, codes) << "rrrr gggg bbbb wwww";
+    }
+}
+
+void tst_PictureLoader::gifCodesKeepWhatTheyDecoded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, pixels);
+    const PictureLoader::Result result = PictureLoader::loadBytes(bytes, {4, 4});
+    QCOMPARE(result.outcome, Outcome::Loaded);
+    const QHash<QChar, QRgb> colors = {{u'r', qRgb(255, 0, 0)},   {u'g', qRgb(0, 255, 0)}, {u'b', qRgb(0, 0, 255)},
+                                       {u'w', qRgb(255, 255, 255)}, {u'.', qRgb(0, 0, 0)}};
+    const QStringList rows = pixels.split(u' ');
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x)
+            QCOMPARE(result.picture.pixel(x, y) | 0xFF000000u, colors.value(rows[y][x]));
+    }
 }
 
 void tst_PictureLoader::filesThatAreNotRegularAreRefusedAtOnce_data()
