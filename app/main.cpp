@@ -1,5 +1,6 @@
 #include "app/commands/command.h"
 #include "app/display.h"
+#include "app/sessionbus.h"
 #include "ui/buildinfo.h"
 #include "ui/forms.h"
 #include "ui/mixer/form1.h"
@@ -78,12 +79,15 @@ int main(int argc, char *argv[])
     // mixer window starts as always.
     if (commands::wanted(argc, argv))
         return commands::dispatch(argc, argv);
+    display::refuseUnusableScale();
     display::choosePlatform(argc, argv);
     // Fontconfig reads its configuration files before the first text can be
     // laid out, and that reading is the longest step of the start. It needs
     // nothing of the display, so it runs while the connection to the display
     // is made; Qt then finds it done.
     Beside fontconfig([] { FcInit(); });
+    // Before anything of Qt's connects to the session bus.
+    sessionbus::goOnWithoutSilentBus();
     std::optional<display::StartGuard> starting(std::in_place);
     QApplication app(argc, argv);
     fontconfig.join();
