@@ -4,6 +4,7 @@
 #include "ui/buildinfo.h"
 #include "ui/forms.h"
 #include "ui/mixer/form1.h"
+#include "ui/nofonts.h"
 #include "ui/programstyle.h"
 
 #include <QApplication>
@@ -106,6 +107,8 @@ int main(int argc, char *argv[])
     ui::useProgramStyle();
 
     Form1 &mixer = ui::Forms::show<Form1>();
+    // Without fonts every text is boxes: said once, in words that still show.
+    ui::sayWhenThereAreNoFonts(&mixer);
     sessionBus.join();
     // However the mixer window goes (Alt+F4, the window manager's close, a
     // destroy from outside), the program ends as File, Exit ends it.

@@ -4,6 +4,8 @@
 #   a session bus that takes the connection and never says a word, and one
 #   that authenticates and then never answers; the mixer window shows as
 #   without a bus, the program says so once, and the keys reach the sliders;
+#   no fonts at all: said once on standard error and in a message box, and the
+#   program goes on;
 #   -display naming the server while DISPLAY names none: the command line wins.
 # usage: x11_start.sh <path to tintorama>
 # Exits 77 (skipped) only when there is no Xvfb to run on.
@@ -95,10 +97,31 @@ for mode in silent auth; do
     keys_reach_the_sliders
     said=$(grep -c 'the session bus did not answer' "$work/app.log")
     [ "$said" -eq 1 ] || fail "with a bus that is $mode, the program said $said times that the bus did not answer"
+    grep -q 'no fonts' "$work/app.log" && fail "the program said there are no fonts where there are"
     end_app
 done
 kill "$bus_pid" 2>/dev/null && wait "$bus_pid" 2>/dev/null
 bus_pid=""
+
+# A fontconfig configuration whose only folder holds no fonts.
+mkdir -p "$work/nofonts"
+cat >"$work/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<fontconfig><dir>$work/nofonts</dir><cachedir>$work/fontcache</cachedir></fontconfig>
+EOF
+launch FONTCONFIG_FILE="$work/fonts.conf"
+echo "no fonts: the window showed after $shown s"
+box_up() { box=$(find_window 'Tintorama: no fonts found'); [ -n "$box" ]; }
+wait_for 20 "the message box that there are no fonts" box_up
+said=$(grep -c 'no fonts are installed' "$work/app.log")
+[ "$said" -eq 1 ] || fail "without fonts, the program said so $said times on standard error"
+echo "said: $(grep 'no fonts are installed' "$work/app.log")"
+activate "$box"
+xdotool key Return
+box_gone() { ! box_up; }
+wait_for 20 "the message box to close" box_gone
+keys_reach_the_sliders
+end_app
 
 # -display names the server; DISPLAY names one that is not there.
 free=77
@@ -108,4 +131,4 @@ echo "-display $DISPLAY with DISPLAY=:$free: the window showed after $shown s"
 keys_reach_the_sliders
 end_app
 
-echo "PASS: the window shows at once with a silent session bus, and on the display named by -display"
+echo "PASS: the window shows at once with a silent session bus, without fonts, and on the display named by -display"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the clipboard reader's tests on a private X server with a window manager.
-# usage: x11_clipboard.sh <test binary>
+# Runs a Qt Test suite on a private X server with a window manager.
+# usage: x11_qtest.sh <test binary>
 # Exits 77 (skipped) only when there is no Xvfb to run on.
 set -uo pipefail
 
