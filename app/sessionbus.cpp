@@ -192,16 +192,20 @@ Bus probeSocket(const QByteArray &path, bool abstract, const QDeadlineTimer &dea
         step = receive(socket.fd, reply, line, deadline);
     if (step == Step::TimedOut)
         return Bus::Silent;
-    // A bus that refuses, or closes, lets libdbus fail at once.
     if (step == Step::Closed || reply.compare(0, 3, "OK ") != 0)
-        return Bus::Answers;
+        return Bus::TurnsAway;
 
     step = sendAll(socket.fd, "BEGIN\r\n" + helloMessage(), deadline);
     std::string answer;
     // A message's fixed header is sixteen bytes.
     if (step == Step::Done)
         step = receive(socket.fd, answer, [](const std::string &s) { return s.size() >= 16; }, deadline);
-    return step == Step::TimedOut ? Bus::Silent : Bus::Answers;
+    if (step == Step::TimedOut)
+        return Bus::Silent;
+    // The first message back: the return of Hello (type 2), or an error (3).
+    if (step == Step::Closed || answer.size() < 16 || (answer[0] != 'l' && answer[0] != 'B'))
+        return Bus::TurnsAway;
+    return answer[1] == 2 ? Bus::Answers : Bus::TurnsAway;
 }
 
 } // namespace

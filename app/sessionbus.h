@@ -9,13 +9,15 @@
 namespace sessionbus {
 
 enum class Bus {
-    Answers,    // it went through the handshake and answered a first call
-    Unreachable, // nothing to connect to: Qt finds that out at once too
-    Silent,     // it took the connection and did not answer in time
+    Answers,     // it went through the handshake and answered a first call
+    TurnsAway,   // it refused this user or closed the connection: libdbus fails at once too
+    Unreachable, // nothing to connect to: libdbus finds that out at once too
+    Silent,      // it took the connection and did not answer in time
 };
 
 // Connects to the first address of a D-Bus address list that takes the
-// connection (unix:path= and unix:abstract=; others are taken as answering),
+// connection (unix:path= and unix:abstract=; others are left to libdbus and
+// taken as answering),
 // authenticates as this user and says Hello, waiting at most timeoutMs in all.
 Bus probe(const QByteArray &addresses, int timeoutMs);
 
