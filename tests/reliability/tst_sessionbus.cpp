@@ -192,7 +192,10 @@ void tst_SessionBus::realBusAnswers()
                        QStringLiteral("--address=") + address});
     QVERIFY(bus.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(bus.canReadLine() || bus.waitForReadyRead(100), 10000);
+    QElapsedTimer took;
+    took.start();
     QCOMPARE(sessionbus::probe(address.toUtf8(), 5000), Bus::Answers);
+    qInfo("a real bus answered the probe in %lld us", took.nsecsElapsed() / 1000);
     bus.kill();
     bus.waitForFinished(5000);
 }
