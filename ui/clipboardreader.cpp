@@ -92,17 +92,20 @@ public:
             end(Outcome::NoText);
             return;
         }
-        // Told when the owner's window goes, as it does when its program ends.
-        const uint32_t watch = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        if (xcb_generic_error_t *error =
-                xcb_request_check(m_c, xcb_change_window_attributes_checked(m_c, m_owner, XCB_CW_EVENT_MASK, &watch))) {
-            std::free(error);
-            end(Outcome::Closed);
-            return;
-        }
-        m_watching = true;
-
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        // Told when the owner's window goes, as it does when its program ends.
+        // Not a root window, whose events Qt itself listens to with its own mask.
+        if (!isRoot(m_owner)) {
+            const uint32_t watch = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            if (xcb_generic_error_t *error = xcb_request_check(
+                    m_c, xcb_change_window_attributes_checked(m_c, m_owner, XCB_CW_EVENT_MASK, &watch))) {
+                std::free(error);
+                end(Outcome::Closed);
+                return;
+            }
+            m_watching = true;
+        }
+
         m_window = xcb_generate_id(m_c);
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, -10, -10, 1, 1, 0,
@@ -148,6 +151,15 @@ public:
 
 private:
     enum class Stage { Targets, Text, Incremental };
+
+    bool isRoot(xcb_window_t window) const
+    {
+        for (auto it = xcb_setup_roots_iterator(xcb_get_setup(m_c)); it.rem; xcb_screen_next(&it)) {
+            if (it.data->root == window)
+                return true;
+        }
+        return false;
+    }
 
     void ask(xcb_atom_t target)
     {
@@ -252,6 +264,9 @@ private:
     {
         m_request.stop();
         m_whole.stop();
+        // Once the application has gone, so has its connection to the X server.
+        if (!QCoreApplication::instance())
+            return;
         if (m_filtering)
             QCoreApplication::instance()->removeNativeEventFilter(this);
         m_filtering = false;
