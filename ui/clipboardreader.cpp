@@ -214,7 +214,8 @@ private:
         const int length = xcb_get_property_value_length(value.p);
         if (m_stage == Stage::Targets) {
             m_forms.clear();
-            if (value->type == XCB_ATOM_ATOM && value->format == 32) {
+            // Atoms, whatever type the owner calls them (some say TARGETS).
+            if (value->format == 32) {
                 const auto *offered = reinterpret_cast<const xcb_atom_t *>(bytes);
                 const int count = length / 4;
                 for (xcb_atom_t form : textForms()) {
