@@ -22,10 +22,14 @@ QByteArray &requested()
     return platforms;
 }
 
-QByteArray platformArgument(int argc, char **argv)
+// The value of an option given as "-name value" or "--name value".
+QByteArray argument(int argc, char **argv, const char *name)
 {
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+        const char *a = argv[i];
+        if (a[0] == '-' && a[1] == '-')
+            ++a;
+        if (a[0] == '-' && std::strcmp(a + 1, name) == 0)
             return argv[i + 1];
     }
     return {};
@@ -96,9 +100,30 @@ const char *const displayHint = "; start it from a desktop session";
 
 } // namespace
 
+void refuseUnusableScale()
+{
+    // Set but empty, it is unset to Qt too.
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
+        return;
+    const QByteArray value = qgetenv("QT_SCALE_FACTOR");
+    bool number = false;
+    const double factor = value.trimmed().toDouble(&number);
+    if (number && factor > 0 && factor <= maxScaleFactor)
+        return;
+    sayAndEnd(QStringLiteral("QT_SCALE_FACTOR is %1; it takes a number above 0 and at most %2, such as 1, 1.5 or 2, "
+                             "or leave it unset")
+                  .arg(quoted(value))
+                  .arg(maxScaleFactor));
+}
+
 void choosePlatform(int argc, char **argv)
 {
-    QByteArray platform = platformArgument(argc, argv);
+    // As in every X program, the display named on the command line wins over
+    // DISPLAY; Qt connects to it, and the lines below name it.
+    const QByteArray x = argument(argc, argv, "display");
+    if (!x.isEmpty())
+        qputenv("DISPLAY", x);
+    QByteArray platform = argument(argc, argv, "platform");
     if (platform.isEmpty())
         platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty()) {

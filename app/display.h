@@ -10,6 +10,13 @@ namespace display {
 // The exit status when there is no display to show the windows on.
 constexpr int unavailableStatus = 69;
 
+// The largest QT_SCALE_FACTOR taken: more makes windows larger than any screen.
+constexpr double maxScaleFactor = 10;
+
+// Ends the process with one plain line when QT_SCALE_FACTOR is set to what no
+// window can be drawn at: not a number, 0 or less, or above maxScaleFactor.
+void refuseUnusableScale();
+
 // Where the user named no platform (-platform, QT_QPA_PLATFORM), prefers X11
 // wherever an X display is there, XWayland included: the windows' places, the
 // mixer window kept off the taskbar and its dragging by the background need

@@ -1,10 +1,12 @@
 #include "app/beside.h"
 #include "app/commands/command.h"
 #include "app/display.h"
+#include "app/sessionbus.h"
 #include "ui/accessible.h"
 #include "ui/buildinfo.h"
 #include "ui/forms.h"
 #include "ui/mixer/form1.h"
+#include "ui/nofonts.h"
 #include "ui/programstyle.h"
 
 #include <QApplication>
@@ -20,12 +22,15 @@ int main(int argc, char *argv[])
     // mixer window starts as always.
     if (commands::wanted(argc, argv))
         return commands::dispatch(argc, argv);
+    display::refuseUnusableScale();
     display::choosePlatform(argc, argv);
     // Fontconfig reads its configuration files before the first text can be
     // laid out, and that reading is the longest step of the start. It needs
     // nothing of the display, so it runs while the connection to the display
     // is made; Qt then finds it done.
     start::Beside fontconfig([] { FcInit(); });
+    // Before anything of Qt's connects to the session bus.
+    sessionbus::goOnWithoutSilentBus();
     std::optional<display::StartGuard> starting(std::in_place);
     QApplication app(argc, argv);
     fontconfig.join();
@@ -45,6 +50,8 @@ int main(int argc, char *argv[])
     ui::installAccessibleFactory();
 
     Form1 &mixer = ui::Forms::show<Form1>();
+    // Without fonts every text is boxes: said once, in words that still show.
+    ui::sayWhenThereAreNoFonts(&mixer);
     sessionBus.join();
     // However the mixer window goes (Alt+F4, the window manager's close, a
     // destroy from outside), the program ends as File, Exit ends it.

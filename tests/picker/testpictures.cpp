@@ -172,6 +172,40 @@ QByteArray insertedBeforeEnd(const QByteArray &jpeg, const QByteArray &bytes)
     return out.insert(out.size() - 2, bytes);
 }
 
+QByteArray insertedBeforeMarker(const QByteArray &jpeg, int marker, const QByteArray &bytes)
+{
+    // Segment by segment from the start, so that no byte inside one is taken for a marker.
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == char(0xFF)) {
+        if (uchar(jpeg[at + 1]) == marker)
+            return QByteArray(jpeg).insert(at, bytes);
+        if (uchar(jpeg[at + 1]) == 0xDA)
+            break;
+        at += 2 + (uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]));
+    }
+    return {};
+}
+
+QByteArray withSegment(const QByteArray &jpeg, int marker, const QByteArray &body)
+{
+    const int length = int(body.size()) + 2;
+    QByteArray segment;
+    segment.append(char(0xFF)).append(char(marker)).append(char(length >> 8)).append(char(length & 0xFF));
+    segment.append(body);
+    return QByteArray(jpeg).insert(2, segment);
+}
+
+QByteArray withJfifRevision(const QByteArray &jpeg, int major, int minor)
+{
+    QByteArray out = jpeg;
+    const qsizetype jfif = out.indexOf(QByteArray("JFIF\0", 5));
+    if (jfif < 0)
+        return {};
+    out[jfif + 5] = char(major);
+    out[jfif + 6] = char(minor);
+    return out;
+}
+
 QImage scene(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);

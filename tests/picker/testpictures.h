@@ -32,6 +32,16 @@ QByteArray jpegWithSeparateScans(const QImage &image);
 QByteArray insertedIntoScan(const QByteArray &jpeg, const QByteArray &bytes);
 QByteArray insertedBeforeEnd(const QByteArray &jpeg, const QByteArray &bytes);
 
+// The JPEG with bytes put just before the first marker of that kind (0xE0 for
+// the JFIF header, 0xC0 for the frame header), where no segment holds them.
+QByteArray insertedBeforeMarker(const QByteArray &jpeg, int marker, const QByteArray &bytes);
+// The JPEG with a segment of that marker holding the text, right after its
+// start; with a comment (0xFE) in the same place.
+QByteArray withSegment(const QByteArray &jpeg, int marker, const QByteArray &body);
+inline QByteArray withComment(const QByteArray &jpeg, const QByteArray &text) { return withSegment(jpeg, 0xFE, text); }
+// The JPEG with its JFIF header saying it is of that revision.
+QByteArray withJfifRevision(const QByteArray &jpeg, int major, int minor);
+
 // Smooth gradients with a few sharp-edged shapes: shows how a picture was scaled.
 QImage scene(QSize size);
 

@@ -235,6 +235,45 @@ void tst_PictureLoader::bytesGiveOutcome_data()
     QTest::newRow("stray segment before the end marker, reaching past it")
         << tp::insertedBeforeEnd(baseline, QByteArray("\x12\xFF\xE5\x77\x77", 5)) << Outcome::Loaded
         << QColor(Qt::green);
+    // Headers that libjpeg reads with a warning only: stray bytes between two
+    // segments (before a comment, the JFIF header, an EXIF segment, another
+    // application segment), a JFIF header of a revision it does not know.
+    const QByteArray exif = tp::withExifOrientation(baseline, 1);
+    const QByteArray commented = tp::withComment(baseline, "made by hand");
+    QTest::newRow("stray bytes before the JFIF header")
+        << tp::insertedBeforeMarker(baseline, 0xE0, QByteArray("\x00\x00\x7F", 3)) << Outcome::Loaded
+        << QColor(Qt::green);
+    QTest::newRow("stray bytes before an EXIF segment")
+        << tp::insertedBeforeMarker(exif, 0xE1, QByteArray("\x12", 1)) << Outcome::Loaded << QColor(Qt::green);
+    QTest::newRow("stray bytes before a comment")
+        << tp::insertedBeforeMarker(commented, 0xFE, QByteArray("\xFF\x00\xAB\xCD", 4)) << Outcome::Loaded
+        << QColor(Qt::green);
+    QTest::newRow("stray bytes before another application segment")
+        << tp::insertedBeforeMarker(tp::withSegment(baseline, 0xEC, "Ducky"), 0xEC, QByteArray("\x00", 1))
+        << Outcome::Loaded << QColor(Qt::green);
+    QTest::newRow("stray bytes before the frame header")
+        << tp::insertedBeforeMarker(baseline, 0xC0, QByteArray("\x01\x02", 2)) << Outcome::Loaded
+        << QColor(Qt::green);
+    QTest::newRow("TEM marker in the scan")
+        << tp::insertedIntoScan(baseline, QByteArray("\xFF\x01", 2)) << Outcome::Loaded << QColor(Qt::green);
+    QTest::newRow("stray bytes around a TEM marker before the end marker")
+        << tp::insertedBeforeEnd(baseline, QByteArray("\x05\xFF\x01\x07", 4)) << Outcome::Loaded
+        << QColor(Qt::green);
+    QTest::newRow("stray bytes before an application segment after the scan")
+        << tp::insertedBeforeEnd(baseline, QByteArray("\x05\xFF\xEC\x00\x04" "ab", 6)) << Outcome::Loaded
+        << QColor(Qt::green);
+    QTest::newRow("stray bytes before an EXIF segment after the last progressive scan")
+        << tp::insertedBeforeEnd(progressive, QByteArray("\x05\xFF\xE1\x00\x04" "ab", 6)) << Outcome::Loaded
+        << QColor(Qt::green);
+    QTest::newRow("JFIF revision 255.01, progressive") << tp::withJfifRevision(progressive, 255, 1) << Outcome::Loaded
+                                                       << QColor(Qt::green);
+    QTest::newRow("JFIF revision 255.01") << tp::withJfifRevision(baseline, 255, 1) << Outcome::Loaded
+                                           << QColor(Qt::green);
+    QTest::newRow("JFIF revision 255.01, cut in its data")
+        << cut(tp::withJfifRevision(baseline, 255, 1), 0.9) << Outcome::Damaged << QColor();
+    QTest::newRow("stray bytes before the JFIF header, cut in the data")
+        << cut(tp::insertedBeforeMarker(baseline, 0xE0, QByteArray("\x00\x00\x7F", 3)), 0.9) << Outcome::Damaged
+        << QColor();
     // What is truly cut short stays damaged, stray marker or not.
     QTest::newRow("stray segment in the scan, then cut") << strayLong.chopped(2) << Outcome::Damaged << QColor();
     QTest::newRow("stray segment in the scan, then cut in it")

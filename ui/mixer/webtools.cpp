@@ -7,7 +7,7 @@
 #include "core/contrast.h"
 #include "core/csscolor.h"
 #include "ui/accessible.h"
-#include "ui/clipboardowner.h"
+#include "ui/clipboardreader.h"
 #include "ui/fonts.h"
 
 #include <QAction>
@@ -29,8 +29,6 @@ namespace {
 
 constexpr int noticeLength = 40;
 constexpr int noticeMilliseconds = 5000;
-// How long a paste waits for the program that holds the clipboard.
-constexpr int clipboardOwnerMilliseconds = 2000;
 
 core::ColorNumber numberOf(const QColor &c)
 {
@@ -103,6 +101,7 @@ private:
     void copyNotation(const QAction *action);
     void updateNotations();
     void pasteColor();
+    void pasted(ui::ClipboardReader::Outcome outcome, const QString &text);
     // Moves the sliders to the color, as if the user moved each one.
     void takeColor(core::ColorNumber color);
     void updateCopyEnabled();
@@ -132,6 +131,9 @@ private:
     };
     std::array<Notation, 3> m_notations;
     QAction *m_paste;
+    // The clipboard is read while the window goes on answering; a second
+    // paste while it waits joins that read.
+    ui::ClipboardReader *m_clipboard;
     QAction *m_setBackground;
     ui::Announcer *m_announcer;
     QAction *m_pick;
@@ -162,6 +164,7 @@ WebTools::WebTools(Form1 *form)
                    {new QAction(this), QStringLiteral("hsl"), core::hslNotation},
                    {new QAction(this), QStringLiteral("oklch"), core::oklchNotation}}},
       m_paste(new QAction(QStringLiteral("Paste color"), this)),
+      m_clipboard(new ui::ClipboardReader(this)),
       m_setBackground(new QAction(QStringLiteral("Set as background"), this)),
       m_announcer(new ui::Announcer(form, this)),
       m_pick(new QAction(QStringLiteral("Pick from screen"), this)),
@@ -187,6 +190,7 @@ WebTools::WebTools(Form1 *form)
     connect(m_copy, &QAction::triggered, this, &WebTools::copyWebHex);
     connect(m_copyVb, &QAction::triggered, this, &WebTools::copyVbHex);
     connect(m_paste, &QAction::triggered, this, &WebTools::pasteColor);
+    connect(m_clipboard, &ui::ClipboardReader::done, this, &WebTools::pasted);
     for (const Notation &n : m_notations) {
         n.action->setObjectName(QStringLiteral("copy") + n.name.at(0).toUpper() + n.name.mid(1));
         connect(n.action, &QAction::triggered, this, [this, a = n.action] { copyNotation(a); });
@@ -348,11 +352,19 @@ void WebTools::copyVbHex()
 
 void WebTools::pasteColor()
 {
-    if (ui::probeClipboardOwner(clipboardOwnerMilliseconds) == ui::ClipboardOwner::Silent) {
+    m_clipboard->read();
+}
+
+void WebTools::pasted(ui::ClipboardReader::Outcome outcome, const QString &text)
+{
+    if (outcome == ui::ClipboardReader::Outcome::Silent) {
         showNotice(QStringLiteral("Not pasted: the program holding the clipboard did not answer"));
         return;
     }
-    const QString text = QGuiApplication::clipboard()->text();
+    if (outcome == ui::ClipboardReader::Outcome::Closed) {
+        showNotice(QStringLiteral("Not pasted: the program holding the clipboard closed before sending its text"));
+        return;
+    }
     const core::ColorReading reading = core::readColor(text.toStdString());
     if (!reading.color) {
         const std::string_view reason = core::refusalReason(reading.refusal);
