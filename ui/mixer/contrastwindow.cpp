@@ -259,7 +259,8 @@ ContrastWindow::ContrastWindow() : ui::Form(QStringLiteral("contrastWindow"))
     const QSize size = sizeHint().expandedTo(QSize(560, 0));
     const QRect mixer = m_form ? m_form->geometry() : QRect(0, 0, 0, 0);
     setGeometry(mixer.right() + 12, mixer.top(), size.width(), size.height());
-    rows[0].takeText->setFocus();
+    // A button that is always there: the Take buttons come and go with the suggestions.
+    closeButton->setFocus();
 }
 
 ContrastWindow::~ContrastWindow() = default;
