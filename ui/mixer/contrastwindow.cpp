@@ -6,6 +6,7 @@
 
 #include "core/apca.h"
 #include "core/contrast.h"
+#include "ui/accessible.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
 
@@ -172,8 +173,10 @@ ContrastWindow::ContrastWindow() : ui::Form(QStringLiteral("contrastWindow"))
     ui::setPageFrame(this, QStringLiteral("Contrast"), ui::MinMax::None);
     setAccessibleName(QStringLiteral("Contrast"));
     setFont(ui::defaultFont());
+    m_announcer = new ui::Announcer(this, this);
     m_form = ui::Forms::loaded<Form1>();
-    m_contrast = new TitleContrast(m_form, this);
+    if (m_form)
+        m_contrast = new TitleContrast(m_form, this);
 
     auto *layout = new QVBoxLayout(this);
     auto *figures = new QGridLayout;
@@ -245,7 +248,8 @@ ContrastWindow::ContrastWindow() : ui::Form(QStringLiteral("contrastWindow"))
     layout->addWidget(closeButton, 0, Qt::AlignRight);
     connect(closeButton, &QPushButton::clicked, this, [this] { unload(); });
 
-    connect(m_contrast, &TitleContrast::changed, this, &ContrastWindow::update);
+    if (m_contrast)
+        connect(m_contrast, &TitleContrast::changed, this, &ContrastWindow::update);
     connect(&m_watcher, &QFutureWatcher<Found>::finished, this, [this] {
         showFound(m_watcher.result());
         if (m_pending) {
@@ -295,6 +299,8 @@ void ContrastWindow::update()
 
 void ContrastWindow::startSearch()
 {
+    if (!m_form)
+        return;
     if (m_watcher.isRunning()) {
         m_pending = true;
         return;
@@ -352,6 +358,7 @@ void ContrastWindow::takeText(int level)
     m_form->farge1->setValue(core::greenOf(*color));
     m_form->farge2->setValue(core::blueOf(*color));
     emit ColorsTaken::instance().taken(*color, TakenHow::Suggested, {});
+    m_announcer->announce(QStringLiteral("Text color ") + codeOf(*color) + QStringLiteral(" taken"));
 }
 
 // As the swatch's double-click does, with the suggested color.
@@ -369,4 +376,5 @@ void ContrastWindow::takeBack(int level)
     m_form->Label14->setVisible(true);
     m_form->Image1->setVisible(false);
     emit ColorsTaken::instance().taken(*color, TakenHow::Suggested, {});
+    m_announcer->announce(QStringLiteral("Background set to ") + codeOf(*color));
 }

@@ -6,6 +6,7 @@
 
 #include <QFutureWatcher>
 #include <QImage>
+#include <QPointer>
 
 #include <array>
 #include <optional>
@@ -14,6 +15,9 @@ class Form1;
 class QLabel;
 class QPushButton;
 class TitleContrast;
+namespace ui {
+class Announcer;
+}
 
 // The title's contrast at length: the WCAG ratio and the APCA Lc beside what
 // the title's size and weight need, every level with pass or fail, the
@@ -74,8 +78,10 @@ private:
     void takeText(int level);
     void takeBack(int level);
 
-    Form1 *m_form;
-    TitleContrast *m_contrast;
+    // The mixer may go first, as the program ends.
+    QPointer<Form1> m_form;
+    TitleContrast *m_contrast = nullptr;
+    ui::Announcer *m_announcer;
     core::ColorNumber m_text = 0;
     core::ColorNumber m_back = 0;
     bool m_overPicture = false;
