@@ -206,10 +206,13 @@ ContrastWindow::ContrastWindow() : ui::Form(QStringLiteral("contrastWindow"))
         r.verdict = plainLabel(QStringLiteral("verdict") + key, this);
         r.textSwatch = swatch(QStringLiteral("textSwatch") + key, this);
         r.textCode = plainLabel(QStringLiteral("textCode") + key, this);
+        // A code can be selected and copied from here as well.
+        r.textCode->setTextInteractionFlags(Qt::TextSelectableByMouse);
         r.takeText = new QPushButton(QStringLiteral("Take"), this);
         r.takeText->setObjectName(QStringLiteral("takeText") + key);
         r.backSwatch = swatch(QStringLiteral("backSwatch") + key, this);
         r.backCode = plainLabel(QStringLiteral("backCode") + key, this);
+        r.backCode->setTextInteractionFlags(Qt::TextSelectableByMouse);
         r.takeBack = new QPushButton(QStringLiteral("Set"), this);
         r.takeBack->setObjectName(QStringLiteral("takeBack") + key);
         const int row = int(i) + 1;
