@@ -286,7 +286,7 @@ void ContrastWindow::update()
     need->setText(QStringLiteral("The title, %1 px %2, needs Lc %3 by APCA's font table")
                       .arg(px)
                       .arg(m_contrast->titleWeight() >= 700 ? QStringLiteral("bold") : QStringLiteral("normal"))
-                      .arg(QString::number(core::apcaNeededLc(px, m_contrast->titleWeight()), 'f', 1)));
+                      .arg(QString::number(m_contrast->neededLc(), 'f', 1)));
     against->setText(m_overPicture
                          ? QStringLiteral("Text %1 over the picture: the worst under the title's letters")
                                .arg(codeOf(m_text))

@@ -135,13 +135,23 @@ int TitleContrast::titleWeight() const
     return m_form->Label7->font().bold() ? 700 : 400;
 }
 
+double TitleContrast::neededLc()
+{
+    const double key = titlePixelSize() * 1000 + titleWeight();
+    if (key != m_needFor) {
+        m_need = core::apcaNeededLc(titlePixelSize(), titleWeight());
+        m_needFor = key;
+    }
+    return m_need;
+}
+
 QString TitleContrast::line()
 {
     const core::Figures f = figures();
     QString line = QString::fromStdString(core::contrastLine(f.wcag));
     line += QStringLiteral("; APCA Lc %1, the title needs Lc %2")
                 .arg(QString::fromStdString(core::apcaText(f.apca)),
-                     QString::number(core::apcaNeededLc(titlePixelSize(), titleWeight()), 'f', 1));
+                     QString::number(neededLc(), 'f', 1));
     if (systemText())
         line += QStringLiteral("; the title is in the system's text color until a slider moves");
     return line;

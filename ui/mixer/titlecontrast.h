@@ -39,6 +39,9 @@ public:
     double titlePixelSize() const;
     int titleWeight() const;
 
+    // The |Lc| that APCA's font table asks for the title's face.
+    double neededLc();
+
     // The figures in one line: "Contrast 4.62:1 — passes ...; APCA Lc 63.0, the title needs Lc 41.6".
     QString line();
 
@@ -70,5 +73,8 @@ private:
     bool m_scanned = false;
     std::vector<core::ColorNumber> m_colors;
     core::Backdrop m_backdrop;
+    // The title's need, worked out again only when its face changes.
+    double m_needFor = -1;
+    double m_need = 0;
     QTimer m_changeTimer;
 };
