@@ -76,7 +76,8 @@ public:
             "APCA Lc (0.0.98G-4g), cut to one, with what the title's face needs; the\n"
             "levels it reaches; the same as readers with protanopia, deuteranopia,\n"
             "tritanopia and achromatopsia see it; and for each level asked, the text\n"
-            "color nearest TEXT (by deltaE OK) that reaches it.\n"
+            "color nearest TEXT (by deltaE OK) that reaches it, and on a flat background\n"
+            "the background color nearest BACKGROUND on which TEXT reaches it.\n"
             "\n"
             "TEXT and BACKGROUND are any CSS color the mixer's paste reads; alpha is\n"
             "left aside, with a note on standard error.\n"
@@ -173,9 +174,12 @@ public:
             seen.push_back({vision, t, back ? std::optional(core::simulateVision(vision, *back)) : std::nullopt,
                             core::worstFigures(core::Backdrop::of(simulated), t)});
         }
-        std::vector<std::pair<core::Level, std::optional<core::ColorNumber>>> suggestions;
-        for (core::Level level : asked)
+        std::vector<std::pair<core::Level, std::optional<core::ColorNumber>>> suggestions, backSuggestions;
+        for (core::Level level : asked) {
             suggestions.emplace_back(level, core::nearestText(level, backdrop, *text));
+            if (back)
+                backSuggestions.emplace_back(level, core::nearestBackground(level, *text, *back));
+        }
 
         if (parser.isSet(jsonOption)) {
             QJsonObject o;
@@ -218,6 +222,22 @@ public:
                 }
                 o[QStringLiteral("suggestions")] = found;
             }
+            if (!backSuggestions.empty()) {
+                QJsonObject found;
+                for (const auto &[level, color] : backSuggestions) {
+                    if (!color) {
+                        found[levelText(level)] = QJsonValue::Null;
+                        continue;
+                    }
+                    QJsonObject s;
+                    s[QStringLiteral("background")] = codeOf(*color);
+                    s[QStringLiteral("wcag")] = shownRatio(core::contrastRatio(*text, *color));
+                    s[QStringLiteral("apca")] = shownLc(core::apcaContrast(*text, *color));
+                    s[QStringLiteral("deltaEOK")] = std::round(core::deltaEOK(*back, *color) * 1e6) / 1e6;
+                    found[levelText(level)] = s;
+                }
+                o[QStringLiteral("backgroundSuggestions")] = found;
+            }
             out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
             return reachesAll ? Success : NotMet;
         }
@@ -255,6 +275,20 @@ public:
                            .arg(codeOf(*color))
                            .arg(plainFigures(core::worstFigures(backdrop, *color)))
                            .arg(core::deltaEOK(*text, *color), 0, 'f', 4);
+            }
+        }
+        if (!backSuggestions.empty()) {
+            out << "Nearest background that reaches\n";
+            for (const auto &[level, color] : backSuggestions) {
+                if (!color) {
+                    out << QStringLiteral("  %1 none: no background reaches it\n").arg(levelText(level), -9);
+                    continue;
+                }
+                out << QStringLiteral("  %1 %2  %3, deltaE OK %4\n")
+                           .arg(levelText(level), -9)
+                           .arg(codeOf(*color))
+                           .arg(plainFigures({core::contrastRatio(*text, *color), core::apcaContrast(*text, *color)}))
+                           .arg(core::deltaEOK(*back, *color), 0, 'f', 4);
             }
         }
         return reachesAll ? Success : NotMet;

@@ -193,6 +193,15 @@ void tst_ContrastCommand::json()
     QCOMPARE(aa["wcag"].toDouble(), 4.52);
     QVERIFY(aa["deltaEOK"].toDouble() > 0 && aa["deltaEOK"].toDouble() < 0.01);
     QVERIFY(suggestions["AAA"].isObject());
+    // And the reverse: the background nearest white on which #777 reaches each level.
+    const QJsonObject backs = o["backgroundSuggestions"].toObject();
+    QCOMPARE(backs.keys(), (QStringList{"AA", "AAA"}));
+    const auto back = core::nearestBackground(core::Level::AA, 0x777777, 0xFFFFFF);
+    QVERIFY(back);
+    QCOMPARE(backs["AA"].toObject()["background"].toString(),
+             QStringLiteral("#%1").arg(core::redOf(*back) << 16 | core::greenOf(*back) << 8 | core::blueOf(*back), 6,
+                                       16, QLatin1Char('0')));
+    QVERIFY(backs["AA"].toObject()["wcag"].toDouble() >= 4.5);
 
     // Where no color reaches the level, the suggestion is null.
     const Run none = run({"#808080", "#808080", "--level", "AAA", "--json"});
@@ -200,6 +209,7 @@ void tst_ContrastCommand::json()
     const QJsonObject n = QJsonDocument::fromJson(none.out.toUtf8()).object();
     QVERIFY(n["suggestions"].toObject().contains("AAA"));
     QVERIFY(n["suggestions"].toObject()["AAA"].isNull());
+    QVERIFY(n["backgroundSuggestions"].toObject()["AAA"].isNull());
     // Without --level there are no suggestions.
     QVERIFY(!QJsonDocument::fromJson(run({"black", "white", "--json"}).out.toUtf8()).object().contains("suggestions"));
 }
@@ -238,6 +248,7 @@ void tst_ContrastCommand::pictureBand()
         QVERIFY2(r.status == 0 || r.status == 1, qPrintable(r.err));
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QVERIFY(!o.contains("background"));
+        QVERIFY(!o.contains("backgroundSuggestions"));
         const core::ColorNumber t = *core::parseColor(text);
         QCOMPARE(o["wcag"].toDouble(), shownRatio(core::contrastRatio(t, under)).toDouble());
         QCOMPARE(o["apca"].toDouble(),
