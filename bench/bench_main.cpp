@@ -5,6 +5,7 @@
 //        tintorama_bench --write-photo FILE   (the 24-megapixel JPEG alone, for bench/run.sh)
 //        tintorama_bench --count-steps mixer|stock N   (N slider steps in bench::countedSteps,
 //                                                       for callgrind to count, see bench/run.sh)
+#include "contrast.h"
 #include "fixtures.h"
 #include "memory.h"
 #include "report.h"
@@ -77,11 +78,13 @@ int main(int argc, char *argv[])
 
     if (!bench::registerScenarios(shortRun))
         return 1;
+    bench::registerContrast(shortRun);
     Collector collector(benchmark::ConsoleReporter::OO_Tabular);
     collector.SetOutputStream(&std::cerr);
     collector.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&collector);
-    const bool ok = bench::printTable(g_samples);
+    bool ok = bench::printTable(g_samples);
+    ok = bench::printContrastRows(g_samples) && ok;
     bench::cleanupScenarios();
     benchmark::Shutdown();
     return ok ? 0 : 1;

@@ -22,8 +22,9 @@ enum Exit : int {
 
 // What a command needs of Qt before it runs: a plain QCoreApplication, a
 // QGuiApplication (pixels, fonts, the clipboard) or a QApplication (widgets,
-// a display). The dispatcher creates it; tests create their own.
-enum class Needs { Core, Gui, Widgets };
+// a display), or a QGuiApplication on the offscreen platform (fonts and
+// pixels, never the screen). The dispatcher creates it; tests create their own.
+enum class Needs { Core, Gui, Widgets, Pixels };
 
 class Command
 {

@@ -9,12 +9,15 @@
 
 namespace commands {
 
+std::unique_ptr<Command> makeContrast();
+
 namespace {
 
 std::vector<std::unique_ptr<Command>> makeTable()
 {
     std::vector<std::unique_ptr<Command>> table;
     // One line a command, in the order the help lists them.
+    table.push_back(makeContrast());
     return table;
 }
 
@@ -100,6 +103,14 @@ int dispatch(int argc, char **argv)
         app = std::make_unique<QCoreApplication>(qtArgc, argv);
         break;
     case Needs::Gui:
+        app = std::make_unique<QGuiApplication>(qtArgc, argv);
+        break;
+    case Needs::Pixels:
+        // Fonts and pixels alone: the same on any machine, with or without a display.
+        // Qt's own notes (a missing runtime directory, say) would only get in
+        // the way of the command's one line of error.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         app = std::make_unique<QGuiApplication>(qtArgc, argv);
         break;
     case Needs::Widgets:

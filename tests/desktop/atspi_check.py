@@ -5,7 +5,8 @@ Run by atspi_session.sh, which starts the program on a private X server, a
 private session bus and its accessibility bus. Checks the accessibility tree
 (roles, names, the text of every readout), the events of one slider key, of a
 paste and of the paste notice, the swatch's action, each window's role, the
-focus after each window closes, and the picker's file list and folder tree.
+focus after each window closes, the picker's file list and folder tree, and
+the contrast window.
 """
 
 import subprocess
@@ -417,5 +418,31 @@ if picture:
     applied = ["first.jpg"]
     check(picture.get_description() in applied and showing(picture),
           f"the shown picture is described by its file name (it says '{picture.get_description()}')")
+
+# The contrast window: opened by its key, a dialog whose figures can be read
+# and whose buttons say what they take; Escape gives the mixer its focus back.
+activate("Tintorama")
+quiet(0.3)
+key("ctrl+k")
+contrast = wait_for(lambda: window("Contrast"), 10)
+if not contrast:
+    fatal("Ctrl+K opened no window 'Contrast'")
+pump(0.5)
+check(contrast.get_role_name() == "dialog", f"the contrast window is a dialog (it is a {contrast.get_role_name()})")
+labels = [t for t in (text_of(acc) or acc.get_name() for acc in walk(contrast) if acc.get_role_name() == "label")
+          if t]
+check(any(w.endswith(":1") for w in labels) and any(w.startswith("Lc ") for w in labels),
+      f"the contrast window's WCAG ratio and APCA Lc can be read (read {labels})")
+
+
+def take_buttons():
+    return [acc.get_name() for acc in walk(window("Contrast") or contrast)
+            if acc.get_role_name() == "push button" and acc.get_name().startswith(("Take text color #", "No text"))]
+
+
+named = wait_for(take_buttons, 10)
+check(bool(named) and len(named) == 7, f"each level's button names the color it takes (heard {named})")
+close_window("Contrast", "Escape")
+focus_returns("the contrast window")
 
 finish()

@@ -1,5 +1,6 @@
 #include "../support/mixertest.h"
 
+#include "core/apca.h"
 #include "core/colormodel.h"
 #include "core/contrast.h"
 #include "core/colorparse.h"
@@ -23,6 +24,12 @@ using mixertest::keyTo;
 using mixertest::showMixer;
 
 const QString dash = QStringLiteral(" \u2014 ");
+// The APCA part of the contrast line: the title is bold 29 px, for which the
+// font table asks Lc 41.6.
+QString apca(const char *lc)
+{
+    return QStringLiteral("; APCA Lc %1, the title needs Lc 41.6").arg(QLatin1String(lc));
+}
 const QString systemNote = QStringLiteral("; the title is in the system's text color until a slider moves");
 
 QClipboard *clipboard()
@@ -181,7 +188,7 @@ void tst_WebTools::nothingToCopyBeforeMixing()
     QMenu *menu = rightClick(form->bilde);
     QVERIFY(menu);
     const auto actions = menu->actions();
-    QCOMPARE(actions.size(), 12);
+    QCOMPARE(actions.size(), 14);
     QVERIFY(!actions[0]->isEnabled()); // the contrast line
     for (int i = 2; i <= 6; ++i)
         QVERIFY(!actions[i]->isEnabled());
@@ -545,14 +552,15 @@ void tst_WebTools::contextMenuOnSwatchAndCodes()
     QMenu *menu = rightClick(w);
     QVERIFY(menu);
     const QStringList list = entries(menu);
-    QCOMPARE(list.size(), 12);
+    QCOMPARE(list.size(), 14);
     QVERIFY(list[0].startsWith(QStringLiteral("Contrast ")));
     const core::ColorNumber blue = core::colorNumber(0, 0, 255);
     QCOMPARE(list.mid(1), (QStringList{"-", "Copy #RRGGBB", "Copy VB hex", "Copy rgb(0 0 255)", "Copy hsl(240 100% 50%)",
                                        "Copy " + QString::fromStdString(core::oklchNotation(blue)), "-",
-                                       "Paste color", "Pick from screen", "-", "Set as background"}));
+                                       "Paste color", "Pick from screen", "-", "Set as background", "-",
+                                       "Contrast and suggestions\u2026"}));
     QVERIFY(!menu->actions()[0]->isEnabled());
-    for (int i : {2, 3, 4, 5, 6, 8, 9, 11})
+    for (int i : {2, 3, 4, 5, 6, 8, 9, 11, 13})
         QVERIFY(menu->actions()[i]->isEnabled());
     // The entry is the title's line, as its tooltip gives it.
     QTRY_COMPARE(titleDescription(*form), list[0]);
@@ -630,7 +638,7 @@ void tst_WebTools::noContextMenuElsewhere()
 {
     Form1 *form = &showMixer();
     QVERIFY(form);
-    for (QWidget *w : std::initializer_list<QWidget *>{form->Label7, form->Label9, form->Label1, form->client()}) {
+    for (QWidget *w : std::initializer_list<QWidget *>{form->Label9, form->Label1, form->client()}) {
         QVERIFY2(!rightClick(w), qPrintable(w->objectName()));
     }
 }
@@ -645,11 +653,13 @@ void tst_WebTools::contrastOnColorBackground_data()
     const QString all = QStringLiteral("passes AA for large text (3:1), AA (4.5:1) and AAA (7:1)");
     const QString large = QStringLiteral("passes AA for large text (3:1), fails AA (4.5:1) and AAA (7:1)");
     const QString none = QStringLiteral("fails AA for large text (3:1), AA (4.5:1) and AAA (7:1)");
-    QTest::newRow("black on white") << "#FFFFFF" << "#000000" << "Contrast 21.00:1" + dash + all;
-    QTest::newRow("#767676 on white") << "white" << "#767676" << "Contrast 4.54:1" + dash + aa;
-    QTest::newRow("#777 on white") << "#FFF" << "#777" << "Contrast 4.47:1" + dash + large;
-    QTest::newRow("same as the background") << "#FF8000" << "#FF8000" << "Contrast 1.00:1" + dash + none;
-    QTest::newRow("white on blue") << "#0000FF" << "#FFFFFF" << "Contrast 8.59:1" + dash + all;
+    QTest::newRow("black on white") << "#FFFFFF" << "#000000" << "Contrast 21.00:1" + dash + all + apca("106.0");
+    QTest::newRow("#767676 on white") << "white" << "#767676" << "Contrast 4.54:1" + dash + aa + apca("71.5");
+    QTest::newRow("#777 on white") << "#FFF" << "#777" << "Contrast 4.47:1" + dash + large + apca("71.1");
+    QTest::newRow("same as the background") << "#FF8000" << "#FF8000"
+                                            << "Contrast 1.00:1" + dash + none + apca("0.0");
+    // Light text on a dark background: APCA's Lc is negative.
+    QTest::newRow("white on blue") << "#0000FF" << "#FFFFFF" << "Contrast 8.59:1" + dash + all + apca("-90.6");
 }
 
 void tst_WebTools::contrastOnColorBackground()
@@ -683,7 +693,9 @@ void tst_WebTools::contrastOfSystemTextColor()
     const QPalette palette = QGuiApplication::palette();
     const double ratio = core::contrastRatio(numberOf(palette.color(QPalette::ButtonText)),
                                              numberOf(palette.color(QPalette::Button)));
-    const QString line = QString::fromStdString(core::contrastLine(ratio)) + systemNote;
+    const QString lc = QString::fromStdString(core::apcaText(core::apcaContrast(
+        numberOf(palette.color(QPalette::ButtonText)), numberOf(palette.color(QPalette::Button)))));
+    const QString line = QString::fromStdString(core::contrastLine(ratio)) + apca(qPrintable(lc)) + systemNote;
     QCOMPARE(titleTooltip(*form), line);
     QTRY_COMPARE(titleDescription(*form), line);
 
@@ -704,10 +716,11 @@ void tst_WebTools::contrastOverHalfBlackHalfWhitePicture_data()
     const QString large = QStringLiteral("passes AA for large text (3:1), fails AA (4.5:1) and AAA (7:1)");
     const QString none = QStringLiteral("fails AA for large text (3:1), AA (4.5:1) and AAA (7:1)");
     // Against the white half #767676 gives 4.54:1, against the black 4.62:1.
-    QTest::newRow("mid gray: the white half is worse") << "#767676" << "Contrast 4.54:1" + dash + QStringLiteral("passes AA for large text (3:1) and AA (4.5:1), fails AAA (7:1)");
-    QTest::newRow("#777: the white half is worse") << "#777777" << "Contrast 4.47:1" + dash + large;
-    QTest::newRow("white text: vanishes on the white half") << "white" << "Contrast 1.00:1" + dash + none;
-    QTest::newRow("black text: vanishes on the black half") << "black" << "Contrast 1.00:1" + dash + none;
+    // By APCA the black half is the worse one: Lc 71.5 on white, -30.1 on black.
+    QTest::newRow("mid gray: the white half is worse") << "#767676" << "Contrast 4.54:1" + dash + QStringLiteral("passes AA for large text (3:1) and AA (4.5:1), fails AAA (7:1)") + apca("-30.1");
+    QTest::newRow("#777: the white half is worse") << "#777777" << "Contrast 4.47:1" + dash + large + apca("-30.5");
+    QTest::newRow("white text: vanishes on the white half") << "white" << "Contrast 1.00:1" + dash + none + apca("0.0");
+    QTest::newRow("black text: vanishes on the black half") << "black" << "Contrast 1.00:1" + dash + none + apca("0.0");
 }
 
 void tst_WebTools::contrastOverHalfBlackHalfWhitePicture()
@@ -739,7 +752,8 @@ void tst_WebTools::contrastOverHalfBlackHalfWhitePicture()
     // A double-click puts the picture away: the window's color counts again.
     QTest::mouseDClick(form->bilde, Qt::LeftButton);
     QTRY_COMPARE(titleDescription(*form), QStringLiteral("Contrast 1.00:1") + dash +
-                                          QStringLiteral("fails AA for large text (3:1), AA (4.5:1) and AAA (7:1)"));
+                                          QStringLiteral("fails AA for large text (3:1), AA (4.5:1) and AAA (7:1)") +
+                                          apca("0.0"));
 }
 
 // Only what lies under the letters counts, not the whole of the title's box:
@@ -784,7 +798,8 @@ void tst_WebTools::contrastCountsOnlyPixelsUnderGlyphs()
     clipboard()->setText(QStringLiteral("#FFFFFF"));
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
     QTRY_COMPARE(titleDescription(*form), QStringLiteral("Contrast 21.00:1") + dash +
-                                          QStringLiteral("passes AA for large text (3:1), AA (4.5:1) and AAA (7:1)"));
+                                          QStringLiteral("passes AA for large text (3:1), AA (4.5:1) and AAA (7:1)") +
+                                          apca("-107.8"));
     // One white pixel under a letter is enough to make the worst case 1:1.
     const QPoint firstInk = [&] {
         for (int y = title.top(); y <= title.bottom(); ++y)

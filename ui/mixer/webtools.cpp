@@ -1,7 +1,9 @@
 #include "ui/mixer/webtools.h"
 
+#include "ui/mixer/contrastwindow.h"
 #include "ui/mixer/eyedropper.h"
 #include "ui/mixer/form1.h"
+#include "ui/mixer/titlecontrast.h"
 
 #include "core/colorparse.h"
 #include "core/contrast.h"
@@ -9,6 +11,7 @@
 #include "ui/accessible.h"
 #include "ui/clipboardreader.h"
 #include "ui/fonts.h"
+#include "ui/forms.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -83,19 +86,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // What decides which of the picture's pixels lie under the title's glyphs.
-    struct Scene {
-        qint64 picture = 0;
-        QPoint offset; // the title's corner on the picture, in device pixels
-        QSize size;    // the title's size in device pixels
-        qreal ratio = 0;
-        QString text;
-        QFont font;
-        int alignment = 0;
-        core::ColorNumber back = 0;
-        bool operator==(const Scene &) const = default;
-    };
-
     void copyWebHex();
     void copyVbHex();
     void copyNotation(const QAction *action);
@@ -107,20 +97,17 @@ private:
     void updateCopyEnabled();
     void showNotice(const QString &text);
     void hideNotice();
-    void colorsChanged();
     void describeTitle();
     // The contrast of the title's text against what lies behind it, in words.
     QString contrastText();
-    double worstOverPicture(core::ColorNumber text);
-    Scene currentScene() const;
-    void scanPicture(const Scene &scene);
 
     Form1 *m_form;
     // The watched controls, held apart from the window: their events still
     // come while the window is being taken down, when it is no Form1 any more.
     const QObject *m_title;
-    std::array<const QObject *, 3> m_menuOwners;
+    std::array<const QObject *, 4> m_menuOwners;
     QAction *m_contrast;
+    QAction *m_openContrast;
     QAction *m_copy;
     QAction *m_copyVb;
     // "Copy rgb(…)", "Copy hsl(…)", "Copy oklch(…)": each shows what it copies.
@@ -143,21 +130,16 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QLabel> m_notice;
     QTimer m_noticeTimer;
-    QTimer m_describeTimer;
-
-    Scene m_scene;
-    // Luminances of the pixels under the title's glyphs, sorted and without
-    // repeats; found once per picture and title, so each text color costs a
-    // binary search.
-    std::vector<double> m_luminances;
+    TitleContrast *m_titleContrast;
 };
 
 WebTools::WebTools(Form1 *form)
     : QObject(form),
       m_form(form),
       m_title(form->Label7),
-      m_menuOwners{form->bilde, form->Label8, form->Label10},
+      m_menuOwners{form->bilde, form->Label8, form->Label10, form->Label7},
       m_contrast(new QAction(this)),
+      m_openContrast(new QAction(QStringLiteral("Contrast and suggestions\u2026"), this)),
       m_copy(new QAction(QStringLiteral("Copy #RRGGBB"), this)),
       m_copyVb(new QAction(QStringLiteral("Copy VB hex"), this)),
       m_notations{{{new QAction(this), QStringLiteral("rgb"), core::rgbNotation},
@@ -169,11 +151,19 @@ WebTools::WebTools(Form1 *form)
       m_announcer(new ui::Announcer(form, this)),
       m_pick(new QAction(QStringLiteral("Pick from screen"), this)),
       m_eyedropper(new Eyedropper(form, this)),
-      m_menu(std::make_unique<QMenu>())
+      m_menu(std::make_unique<QMenu>()),
+      m_titleContrast(new TitleContrast(form, this))
 {
     setObjectName(QStringLiteral("webTools"));
     m_contrast->setObjectName(QStringLiteral("contrastLine"));
     m_contrast->setEnabled(false);
+    // The contrast window, from the title's and the swatch's menus or by its key.
+    m_openContrast->setObjectName(QStringLiteral("openContrast"));
+    m_openContrast->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_openContrast->setShortcutVisibleInContextMenu(true);
+    m_openContrast->setShortcutContext(Qt::WindowShortcut);
+    form->addAction(m_openContrast);
+    connect(m_openContrast, &QAction::triggered, this, [] { ui::Forms::show<ContrastWindow>(); });
     m_copy->setObjectName(QStringLiteral("copyWebHex"));
     m_copy->setShortcut(QKeySequence::Copy);
     m_copyVb->setObjectName(QStringLiteral("copyVbHex"));
@@ -230,6 +220,8 @@ WebTools::WebTools(Form1 *form)
     m_menu->addAction(m_pick);
     m_menu->addSeparator();
     m_menu->addAction(m_setBackground);
+    m_menu->addSeparator();
+    m_menu->addAction(m_openContrast);
     // The entries that name what they copy are written when the menu opens,
     // not at every slider step.
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
@@ -253,18 +245,9 @@ WebTools::WebTools(Form1 *form)
     for (QWidget *w : {form->bilde, form->Label8, form->Label10, form->Label7})
         w->installEventFilter(this);
 
-    // What the title's contrast depends on: its color, the window's back color
-    // and the picture behind it, if one is shown.
-    connect(form->Label7, &ui::Label::colorChanged, this, &WebTools::colorsChanged);
-    connect(form, &ui::Form::backColorChanged, this, &WebTools::colorsChanged);
-    connect(form->Image1, &ui::Image::pictureChanged, this, &WebTools::colorsChanged);
-    connect(form->Image1, &ui::Image::shownChanged, this, &WebTools::colorsChanged);
-
     // The title's accessible description is kept up to date after each change
-    // of the colors, once the handlers that changed them are done.
-    m_describeTimer.setSingleShot(true);
-    m_describeTimer.setInterval(0);
-    connect(&m_describeTimer, &QTimer::timeout, this, &WebTools::describeTitle);
+    // of what its contrast depends on, once the handlers that changed it are done.
+    connect(m_titleContrast, &TitleContrast::changed, this, &WebTools::describeTitle);
     describeTitle();
 }
 
@@ -289,14 +272,6 @@ bool WebTools::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QObject::eventFilter(watched, event);
-}
-
-// Runs inside the mixer's handlers on every slider move, so it computes
-// nothing: three slider moves of one paste make one new description, after them.
-void WebTools::colorsChanged()
-{
-    if (!m_describeTimer.isActive())
-        m_describeTimer.start();
 }
 
 void WebTools::describeTitle()
@@ -441,96 +416,7 @@ void WebTools::hideNotice()
 
 QString WebTools::contrastText()
 {
-    const ui::Label *title = m_form->Label7;
-    const core::ColorNumber text = numberOf(title->foreColor().shown());
-    const bool picture = m_form->Image1->isVisibleTo(m_form) && m_form->Image1->hasPicture();
-    const double ratio = picture ? worstOverPicture(text)
-                                 : core::contrastRatio(text, numberOf(m_form->backColor().shown()));
-    QString line = QString::fromStdString(core::contrastLine(ratio));
-    if (title->foreColor().isSystem())
-        line += QStringLiteral("; the title is in the system's text color until a slider moves");
-    return line;
-}
-
-WebTools::Scene WebTools::currentScene() const
-{
-    const ui::Label *title = m_form->Label7;
-    const ui::Image *image = m_form->Image1;
-    Scene s;
-    s.picture = image->picture().cacheKey();
-    s.ratio = title->devicePixelRatioF();
-    const QPoint corner = title->mapTo(m_form, QPoint()) - image->mapTo(m_form, QPoint());
-    s.offset = QPoint(qRound(corner.x() * s.ratio), qRound(corner.y() * s.ratio));
-    s.size = QSize(qRound(title->width() * s.ratio), qRound(title->height() * s.ratio));
-    s.text = title->text();
-    s.font = title->font();
-    s.alignment = int(title->alignment()) | (title->wordWrap() ? int(Qt::TextWordWrap) : 0);
-    s.back = numberOf(m_form->backColor().shown());
-    return s;
-}
-
-double WebTools::worstOverPicture(core::ColorNumber text)
-{
-    const Scene scene = currentScene();
-    if (!(scene == m_scene)) {
-        scanPicture(scene);
-        m_scene = scene;
-    }
-    if (m_luminances.empty()) // no glyph at all: nothing to read
-        return core::contrastRatio(text, scene.back);
-    // The worst contrast is against the luminance nearest the text's own.
-    const double l = core::relativeLuminance(text);
-    const auto it = std::lower_bound(m_luminances.begin(), m_luminances.end(), l);
-    double worst = 21.0;
-    if (it != m_luminances.end())
-        worst = std::min(worst, core::contrastRatio(l, *it));
-    if (it != m_luminances.begin())
-        worst = std::min(worst, core::contrastRatio(l, *std::prev(it)));
-    return worst;
-}
-
-// Draws the title's text as the title draws itself, into a mask at device
-// pixels, and collects the luminance of the picture under every pixel that a
-// glyph touches, an edge pixel as much as a solid one.
-void WebTools::scanPicture(const Scene &scene)
-{
-    m_luminances.clear();
-    if (scene.size.isEmpty())
-        return;
-    QImage mask(scene.size, QImage::Format_ARGB32_Premultiplied);
-    mask.setDevicePixelRatio(scene.ratio);
-    mask.fill(Qt::transparent);
-    // Without DrawWindowBackground only the glyphs land in the mask.
-    m_form->Label7->render(&mask, QPoint(), QRegion(), QWidget::DrawChildren);
-
-    // The part of the title that lies on the picture; the rest of its glyphs,
-    // if any, stand on the window's back color.
-    const QRect title(scene.offset, scene.size);
-    const QRect onPicture = title & m_form->Image1->picture().rect();
-    const QImage picture = m_form->Image1->picture().copy(onPicture).toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect inMask = onPicture.translated(-scene.offset);
-
-    std::array<double, 256> linear{};
-    for (int v = 0; v < 256; ++v)
-        linear[v] = core::linearChannel(v);
-    const double backLuminance = core::relativeLuminance(scene.back);
-    for (int y = 0; y < mask.height(); ++y) {
-        const auto *maskLine = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
-        for (int x = 0; x < mask.width(); ++x) {
-            if (qAlpha(maskLine[x]) == 0)
-                continue;
-            if (!inMask.contains(x, y)) {
-                m_luminances.push_back(backLuminance);
-                continue;
-            }
-            const QRgb c = picture.pixel(x - inMask.x(), y - inMask.y());
-            // The same sum as core::relativeLuminance, from a table of the channels.
-            m_luminances.push_back(0.2126 * linear[qRed(c)] + 0.7152 * linear[qGreen(c)] +
-                                   0.0722 * linear[qBlue(c)]);
-        }
-    }
-    std::sort(m_luminances.begin(), m_luminances.end());
-    m_luminances.erase(std::unique(m_luminances.begin(), m_luminances.end()), m_luminances.end());
+    return m_titleContrast->line();
 }
 
 } // namespace
