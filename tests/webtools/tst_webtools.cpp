@@ -268,7 +268,7 @@ void tst_WebTools::pasteMovesSlidersInOrder_data()
     QTest::newRow("rgb() percentages") << "rgb(0%, 50%, 100%)" << 0 << 128 << 255 << "gb";
     QTest::newRow("named color") << "orange" << 255 << 165 << 0 << "rg";
     QTest::newRow("with a line break") << "  teal\n" << 0 << 128 << 128 << "gb";
-    QTest::newRow("black at start moves nothing") << "#000000" << 0 << 0 << 0 << "";
+    QTest::newRow("black at start moves no slider") << "#000000" << 0 << 0 << 0 << "";
 }
 
 void tst_WebTools::pasteMovesSlidersInOrder()
@@ -285,37 +285,46 @@ void tst_WebTools::pasteMovesSlidersInOrder()
     connect(form->farge, &ui::HScrollBar::Change, form, [&] { order += 'r'; });
     connect(form->farge1, &ui::HScrollBar::Change, form, [&] { order += 'g'; });
     connect(form->farge2, &ui::HScrollBar::Change, form, [&] { order += 'b'; });
-    QSignalSpy webCodes(form->Label10, &ui::Label::Change);
 
     clipboard()->setText(text);
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
 
+    // A slider's Change comes only when its value changed.
     QCOMPARE(order, changes);
     QCOMPARE(form->farge->value(), red);
     QCOMPARE(form->farge1->value(), green);
     QCOMPARE(form->farge2->value(), blue);
-    QCOMPARE(webCodes.count(), int(changes.size()));
     QCOMPARE(clipboard()->text(), text);
     QVERIFY(!noticeShown());
-    if (changes.isEmpty()) {
-        QCOMPARE(form->Label10->caption(), QString());
-        QVERIFY(form->bilde->backColor().isSystem());
-        return;
-    }
+    // The pasted color shows whole, also where a slider stood at its channel already.
     const core::ColorNumber c = core::colorNumber(red, green, blue);
+    QVERIFY(!form->bilde->backColor().isSystem());
     QCOMPARE(form->bilde->backColor().colorNumber(), c);
     QCOMPARE(form->Label7->foreColor().colorNumber(), c);
     QCOMPARE(form->Label8->caption(), QString::fromStdString(core::bgrHex(c)));
-    // A channel readout fills only when its own slider changed.
-    QCOMPARE(form->Label1->caption().isEmpty(), !changes.contains('r'));
-    QCOMPARE(form->Label2->caption().isEmpty(), !changes.contains('g'));
-    QCOMPARE(form->Label3->caption().isEmpty(), !changes.contains('b'));
+    QCOMPARE(form->Label10->caption(), QString::fromStdString(core::bytt(core::bgrHex(c))));
+    const struct {
+        ui::Label *readout;
+        int value;
+        core::ColorNumber color;
+    } channels[] = {{form->Label1, red, core::colorNumber(red, 0, 0)},
+                    {form->Label2, green, core::colorNumber(0, green, 0)},
+                    {form->Label3, blue, core::colorNumber(0, 0, blue)}};
+    for (const auto &ch : channels) {
+        QCOMPARE(ch.readout->caption(), QString::number(ch.value));
+        QCOMPARE(ch.readout->backColor().colorNumber(), ch.color);
+    }
+    // There is something to copy now.
+    clipboard()->setText(QStringLiteral("untouched"));
+    QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard()->text(), QLatin1Char('#') + form->Label10->caption());
 }
 
-// A paste is three slider moves: the window ends as the same moves by hand leave it.
+// Once every slider has moved, a paste leaves the window as the same moves by
+// hand leave it, also where a slider stays where it was.
 void tst_WebTools::pasteGivesWhatSliderMovesGive()
 {
-    const QList<QList<int>> mixes{{200, 0, 30}, {200, 90, 30}, {0, 90, 255}, {0, 90, 255}, {7, 7, 7}};
+    const QList<QList<int>> mixes{{1, 1, 1}, {200, 0, 30}, {200, 90, 30}, {0, 90, 255}, {0, 90, 255}, {7, 7, 7}};
 
     QList<Readouts> pasted;
     Form1 *form = &showMixer();

@@ -225,6 +225,23 @@ void Form1::farge2_Change()
     showMix();
 }
 
+void Form1::takeColor(int red, int green, int blue)
+{
+    const struct {
+        ui::HScrollBar *slider;
+        int value;
+        void (Form1::*change)();
+    } channels[] = {{farge, red, &Form1::farge_Change},
+                    {farge1, green, &Form1::farge1_Change},
+                    {farge2, blue, &Form1::farge2_Change}};
+    for (const auto &c : channels) {
+        if (c.slider->value() != c.value)
+            c.slider->setValue(c.value);
+        else
+            (this->*c.change)();
+    }
+}
+
 void Form1::showMix()
 {
     bilde->setBackColor(number(core::colorNumber(farge->value(), farge1->value(), farge2->value())));

@@ -21,6 +21,12 @@ public:
     // The area below the menu bar; control positions count from its corner.
     QWidget *client() const { return m_client; }
 
+    // Moves the sliders to a color taken from elsewhere (a paste, a pick) and
+    // shows it whole: a slider that moves runs its Change, and for one that
+    // already stands at its channel the same handler runs, so that its
+    // readout, the swatch, the title and the codes all show the color.
+    void takeColor(int red, int green, int blue);
+
     // Controls in declared order: among labels and the image an earlier one lies
     // in front, and the sliders lie in front of all of them.
     ui::HScrollBar *farge2;

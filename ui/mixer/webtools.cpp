@@ -103,7 +103,7 @@ private:
     void copyNotation(const QAction *action);
     void updateNotations();
     void pasteColor();
-    // Moves the sliders to the color, as if the user moved each one.
+    // Moves the sliders to the color and shows it whole.
     void takeColor(core::ColorNumber color);
     void updateCopyEnabled();
     void showNotice(const QString &text);
@@ -385,11 +385,7 @@ void WebTools::pasteColor()
 
 void WebTools::takeColor(core::ColorNumber color)
 {
-    // As if the user moved each slider: each one's own Change does the rest,
-    // and a slider already at its value stays quiet.
-    m_form->farge->setValue(core::redOf(color));
-    m_form->farge1->setValue(core::greenOf(color));
-    m_form->farge2->setValue(core::blueOf(color));
+    m_form->takeColor(core::redOf(color), core::greenOf(color), core::blueOf(color));
     // The focus stays where it was, so the reader hears the new code from here.
     m_announcer->announce(QStringLiteral("Web hex code ") + m_form->Label10->caption());
 }
