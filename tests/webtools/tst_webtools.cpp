@@ -238,13 +238,13 @@ void tst_WebTools::copyTheMix()
         clipboard()->setText(QStringLiteral("untouched"));
         QMenu *menu = rightClick(w);
         QVERIFY(menu);
-        clickEntry(menu, QStringLiteral("Copy VB hex"));
+        clickEntry(menu, QStringLiteral("Copy VB hex ") + vb);
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QCOMPARE(clipboard()->text(), vb);
     }
     QMenu *menu = rightClick(form->Label10);
     QVERIFY(menu);
-    clickEntry(menu, QStringLiteral("Copy #RRGGBB"));
+    clickEntry(menu, QStringLiteral("Copy ") + web);
     QTRY_VERIFY(!QApplication::activePopupWidget());
     QCOMPARE(clipboard()->text(), web);
     // Copying changed nothing in the window.
@@ -557,7 +557,7 @@ void tst_WebTools::contextMenuOnSwatchAndCodes()
     QCOMPARE(list.size(), 12);
     QVERIFY(list[0].startsWith(QStringLiteral("Contrast ")));
     const core::ColorNumber blue = core::colorNumber(0, 0, 255);
-    QCOMPARE(list.mid(1), (QStringList{"-", "Copy #RRGGBB", "Copy VB hex", "Copy rgb(0 0 255)", "Copy hsl(240 100% 50%)",
+    QCOMPARE(list.mid(1), (QStringList{"-", "Copy #0000FF", "Copy VB hex FF0000", "Copy rgb(0 0 255)", "Copy hsl(240 100% 50%)",
                                        "Copy " + QString::fromStdString(core::oklchNotation(blue)), "-",
                                        "Paste color", "Pick from screen", "-", "Set as background"}));
     QVERIFY(!menu->actions()[0]->isEnabled());

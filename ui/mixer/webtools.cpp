@@ -311,11 +311,14 @@ void WebTools::updateCopyEnabled()
         updateNotations();
 }
 
-// The entries name the very text they copy, or only the notation before any mix.
+// The entries name the very text they copy, or only what they would copy before any mix.
 void WebTools::updateNotations()
 {
     // Before the first mix there is no code to read.
     const QString code = m_form->Label10->caption();
+    const QString vb = m_form->Label8->caption();
+    m_copy->setText(code.isEmpty() ? QStringLiteral("Copy #RRGGBB") : QStringLiteral("Copy #") + code);
+    m_copyVb->setText(vb.isEmpty() ? QStringLiteral("Copy VB hex") : QStringLiteral("Copy VB hex ") + vb);
     const auto mix = code.isEmpty() ? std::nullopt : core::parseColor((QLatin1Char('#') + code).toStdString());
     for (const Notation &n : m_notations) {
         n.action->setEnabled(mix.has_value());
