@@ -20,6 +20,9 @@ HScrollBar::HScrollBar(const QString &name, QWidget *parent, int max, int largeC
     // Right (and with PageDown, see keyPressEvent), and they take the focus.
     setInvertedControls(false);
     setFocusPolicy(Qt::StrongFocus);
+    // The classic slider has no menu of its own; a menu request goes to the
+    // window it stands in, as the menu key pressed on it does.
+    setContextMenuPolicy(Qt::NoContextMenu);
     // Every pixel is painted here; nothing beneath need be painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(this, &QAbstractSlider::valueChanged, this, &HScrollBar::Change);

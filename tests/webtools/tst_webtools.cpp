@@ -10,11 +10,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -147,6 +149,8 @@ private slots:
     void contextMenuOnSwatchAndCodes_data();
     void contextMenuOnSwatchAndCodes();
     void noContextMenuElsewhere();
+    void menuFromTheKeyboard_data();
+    void menuFromTheKeyboard();
     void setBackgroundWithoutMouse_data();
     void setBackgroundWithoutMouse();
     void contrastOnColorBackground_data();
@@ -635,13 +639,86 @@ void tst_WebTools::setBackgroundWithoutMouse()
     QCOMPARE(form->bilde->focusPolicy(), Qt::NoFocus);
 }
 
+// Closes every menu but the mixer's own as soon as it shows, and keeps the
+// class of each: a scroll bar's own menu runs an event loop of its own, which
+// would hold the test until it closes.
+class ForeignMenus : public QObject
+{
+public:
+    ForeignMenus()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            QWidget *popup = QApplication::activePopupWidget();
+            if (popup && popup->objectName() != QLatin1String("webToolsMenu")) {
+                seen << QString::fromLatin1(popup->metaObject()->className());
+                popup->close();
+            }
+        });
+        m_poll.start(10);
+    }
+    QStringList seen;
+
+private:
+    QTimer m_poll;
+};
+
 void tst_WebTools::noContextMenuElsewhere()
 {
     Form1 *form = &showMixer();
     QVERIFY(form);
-    for (QWidget *w : std::initializer_list<QWidget *>{form->Label7, form->Label9, form->Label1, form->client()}) {
+    ForeignMenus foreign;
+    for (QWidget *w : std::initializer_list<QWidget *>{form->Label7, form->Label9, form->Label1, form->client(),
+                                                        form->farge, form->farge1, form->farge2}) {
         QVERIFY2(!rightClick(w), qPrintable(w->objectName()));
     }
+    QCOMPARE(foreign.seen, QStringList());
+}
+
+void tst_WebTools::menuFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Menu key") << "key";
+    QTest::newRow("Shift+F10") << "shift+f10";
+    // How the X11 platform delivers the Menu key: a request to the focused
+    // control, and then the key itself.
+    QTest::newRow("menu request and Menu key") << "request";
+}
+
+// From the slider that has the focus, the keys open the swatch's menu by the
+// swatch, once, and Escape gives the focus back to the slider.
+void tst_WebTools::menuFromTheKeyboard()
+{
+    QFETCH(QString, how);
+    Form1 *form = &showMixer();
+    QVERIFY(form);
+    ForeignMenus foreign;
+    keyTo(form->farge1, 10);
+    QWidget *focus = QApplication::focusWidget();
+    QCOMPARE(focus, form->farge1);
+    if (how == QLatin1String("request")) {
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), focus->mapToGlobal(QPoint()));
+        QApplication::sendEvent(focus, &request);
+        QTest::keyClick(focus, Qt::Key_Menu);
+    } else if (how == QLatin1String("key")) {
+        QTest::keyClick(focus, Qt::Key_Menu);
+    } else {
+        QTest::keyClick(focus, Qt::Key_F10, Qt::ShiftModifier);
+    }
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QCOMPARE(menu->objectName(), QStringLiteral("webToolsMenu"));
+    // By the swatch (the screen's edges may push a wide menu aside).
+    QVERIFY(QRect(form->bilde->mapToGlobal(QPoint()), form->bilde->size()).intersects(menu->geometry()));
+    QCOMPARE(entries(menu).mid(2, 2), (QStringList{"Copy #000A00", "Copy VB hex A00"}));
+    int menus = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        menus += qobject_cast<QMenu *>(w) && w->isVisible();
+    QCOMPARE(menus, 1);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(QApplication::focusWidget(), focus);
+    QCOMPARE(foreign.seen, QStringList());
+    QCOMPARE(form->farge1->value(), 10);
 }
 
 void tst_WebTools::contrastOnColorBackground_data()

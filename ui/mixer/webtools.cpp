@@ -15,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -108,6 +109,8 @@ private:
     void updateCopyEnabled();
     void showNotice(const QString &text);
     void hideNotice();
+    // The menu, asked for from the keyboard where no control has a menu of its own.
+    void popupFromKeyboard();
     void colorsChanged();
     void describeTitle();
     // The contrast of the title's text against what lies behind it, in words.
@@ -121,6 +124,7 @@ private:
     // come while the window is being taken down, when it is no Form1 any more.
     const QObject *m_title;
     std::array<const QObject *, 3> m_menuOwners;
+    const QObject *m_window;
     QAction *m_contrast;
     QAction *m_copy;
     QAction *m_copyVb;
@@ -155,6 +159,7 @@ WebTools::WebTools(Form1 *form)
       m_form(form),
       m_title(form->Label7),
       m_menuOwners{form->bilde, form->Label8, form->Label10},
+      m_window(form),
       m_contrast(new QAction(this)),
       m_copy(new QAction(QStringLiteral("Copy #RRGGBB"), this)),
       m_copyVb(new QAction(QStringLiteral("Copy VB hex"), this)),
@@ -245,8 +250,11 @@ WebTools::WebTools(Form1 *form)
     m_noticeTimer.setSingleShot(true);
     connect(&m_noticeTimer, &QTimer::timeout, this, &WebTools::hideNotice);
 
-    // The menu's and the tooltip's events.
-    for (QWidget *w : {form->bilde, form->Label8, form->Label10, form->Label7})
+    // The menu's and the tooltip's events; the window's own for the menu key
+    // and Shift+F10, which come to it from whatever control has the focus.
+    for (QWidget *w : {static_cast<QWidget *>(form), static_cast<QWidget *>(form->bilde),
+                       static_cast<QWidget *>(form->Label8), static_cast<QWidget *>(form->Label10),
+                       static_cast<QWidget *>(form->Label7)})
         w->installEventFilter(this);
 
     // What the title's contrast depends on: its color, the window's back color
@@ -272,6 +280,23 @@ bool WebTools::eventFilter(QObject *watched, QEvent *event)
             m_menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
             return true;
         }
+        // The menu key as the X11 platform delivers it; a right-click on the
+        // background or a slider opens nothing.
+        if (watched == m_window && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+            popupFromKeyboard();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched == m_window) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+            if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+                (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+                popupFromKeyboard();
+                return true;
+            }
+        }
         break;
     case QEvent::ToolTip:
         if (watched == m_title) {
@@ -285,6 +310,16 @@ bool WebTools::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+// Where the menu belongs: by the swatch, whose codes it copies.
+void WebTools::popupFromKeyboard()
+{
+    // The X11 platform sends the menu key both as a key and as a menu request.
+    if (m_menu->isVisible())
+        return;
+    const QWidget *swatch = m_form->bilde;
+    m_menu->popup(swatch->mapToGlobal(swatch->rect().center()));
 }
 
 // Runs inside the mixer's handlers on every slider move, so it computes
