@@ -106,6 +106,26 @@ void showPicture(Form1 &form, const QImage &picture)
     form.Label14->setVisible(false);
 }
 
+// The notice lies inside the mixer's client area, below the sliders, and covers
+// none of its controls, however long its text.
+void verifyNoticeCoversNothing(Form1 &form)
+{
+    const QRect shown(notice()->pos(), notice()->size());
+    const QRect client(form.client()->mapToGlobal(QPoint()), form.client()->size());
+    QVERIFY2(client.contains(shown), qPrintable(QStringLiteral("the notice reaches past the window")));
+    QVERIFY(shown.top() > form.farge2->mapToGlobal(QPoint(0, form.farge2->height())).y());
+    for (QWidget *w : form.client()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w == form.Image1 || !w->isVisible())
+            continue;
+        QVERIFY2(!QRect(w->mapToGlobal(QPoint()), w->size()).intersects(shown),
+                 qPrintable(QStringLiteral("the notice covers ") + w->objectName()));
+    }
+    // Its words are drawn, in the notice's text color.
+    const QImage image = notice()->grab().toImage();
+    QVERIFY(mixertest::anyPixel(image, QRect(QPoint(4, 4), QSize(image.width() - 8, image.height() - 8)),
+                                notice()->palette().color(QPalette::ToolTipText), 60));
+}
+
 struct Readouts {
     QStringList captions;
     QList<int> colors;
@@ -375,6 +395,8 @@ void tst_WebTools::pasteRejects_data()
     QTest::newRow("forty characters in full") << forty << "Not a color: " + forty;
     QTest::newRow("longer text cut at forty") << forty + "x" << "Not a color: " + forty + QChar(0x2026);
     QTest::newRow("control characters escaped") << "a\tb\r\nc\x01" << "Not a color: a\\tb\\r\\nc\\u0001";
+    QTest::newRow("wide letters, more than the room holds")
+        << QString(40, QChar(0x8272)) << "Not a color: " + QString(40, QChar(0x8272));
     QTest::newRow("direction override escaped") << QString::fromUtf8("x\u202Ey") << "Not a color: x\\u202ey";
     QTest::newRow("cut counts characters, not escapes")
         << QString(45, QChar('\n')) << "Not a color: " + QStringLiteral("\\n").repeated(40) + QChar(0x2026);
@@ -403,10 +425,7 @@ void tst_WebTools::pasteRejects()
     QTRY_VERIFY(noticeShown());
     QCOMPARE(notice()->text(), shown);
     QCOMPARE(notice()->textFormat(), Qt::PlainText);
-    // By the swatch: just below it, on its left edge.
-    const QPoint swatchCorner = form->bilde->mapToGlobal(QPoint(0, form->bilde->height()));
-    QVERIFY(std::abs(notice()->pos().x() - swatchCorner.x()) <= 4);
-    QVERIFY(std::abs(notice()->pos().y() - swatchCorner.y()) <= 4);
+    verifyNoticeCoversNothing(*form);
     QCOMPARE(red.count() + green.count() + blue.count(), 0);
     QCOMPARE(readouts(*form), before);
     QCOMPARE(clipboard()->text(), text);

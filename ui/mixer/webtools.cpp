@@ -143,7 +143,7 @@ private:
     // Top-level popups of their own, so that the window keeps exactly the
     // children it was designed with.
     std::unique_ptr<QMenu> m_menu;
-    std::unique_ptr<QLabel> m_notice;
+    std::unique_ptr<ui::Notice> m_notice;
     QTimer m_noticeTimer;
     QTimer m_describeTimer;
 
@@ -444,14 +444,15 @@ void WebTools::showNotice(const QString &text)
         m_notice->setMargin(3);
         m_notice->setAutoFillBackground(true);
     }
-    m_notice->setText(text);
     // Its title, for tools that read windows by name.
     m_notice->setWindowTitle(text);
-    m_notice->adjustSize();
-    const QWidget *swatch = m_form->bilde;
-    m_notice->move(swatch->mapToGlobal(QPoint(0, swatch->height() + 2)));
-    m_notice->show();
-    m_notice->raise();
+    // Below the sliders, left of the VB hex code's caption and above the web
+    // hex code's: the free part of the window wide enough for words, where it
+    // covers no readout and stays inside the window at any scale.
+    const int gap = 3;
+    const QRect room(QPoint(m_form->farge2->x(), m_form->farge2->geometry().bottom() + 1 + gap),
+                     QPoint(m_form->Label12->x() - 1 - gap, m_form->Label9->y() - 1 - gap));
+    m_notice->showWithin(text, QRect(m_form->client()->mapToGlobal(room.topLeft()), room.size()));
     m_noticeTimer.start(noticeMilliseconds);
 }
 
