@@ -5,6 +5,8 @@
 #include "ui/image.h"
 #include "ui/label.h"
 
+#include <optional>
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -62,6 +64,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private slots:
     void farge_Change();
@@ -83,4 +87,7 @@ private:
     void showMix();
 
     QWidget *m_client;
+    // Where the left button went down on the background, until it comes up or
+    // the window's move starts.
+    std::optional<QPoint> m_movePress;
 };
