@@ -357,9 +357,7 @@ void ContrastWindow::takeText(int level)
     const auto color = m_textFound[size_t(level)];
     if (!color || !m_form)
         return;
-    m_form->farge->setValue(core::redOf(*color));
-    m_form->farge1->setValue(core::greenOf(*color));
-    m_form->farge2->setValue(core::blueOf(*color));
+    m_form->takeColor(core::redOf(*color), core::greenOf(*color), core::blueOf(*color));
     emit ColorsTaken::instance().taken(*color, TakenHow::Suggested, {});
     m_announcer->announce(QStringLiteral("Text color ") + codeOf(*color) + QStringLiteral(" taken"));
 }
