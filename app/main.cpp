@@ -1,12 +1,14 @@
 #include "app/commands/command.h"
 #include "app/display.h"
 #include "ui/buildinfo.h"
+#include "ui/colors/history.h"
 #include "ui/forms.h"
 #include "ui/mixer/form1.h"
 #include "ui/programstyle.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QTimer>
 
 #include <fontconfig/fontconfig.h>
 
@@ -102,6 +104,9 @@ int main(int argc, char *argv[])
     ui::useProgramStyle();
 
     Form1 &mixer = ui::Forms::show<Form1>();
+    // Every color the user takes is kept from here on; the store opens once
+    // the event loop runs, not before the window's first frame.
+    QTimer::singleShot(0, &mixer, [] { installHistoryListener(); });
     sessionBus.join();
     // However the mixer window goes (Alt+F4, the window manager's close, a
     // destroy from outside), the program ends as File, Exit ends it.

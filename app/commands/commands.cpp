@@ -9,12 +9,17 @@
 
 namespace commands {
 
+std::unique_ptr<Command> makeHistory();
+std::unique_ptr<Command> makePalette();
+
 namespace {
 
 std::vector<std::unique_ptr<Command>> makeTable()
 {
     std::vector<std::unique_ptr<Command>> table;
     // One line a command, in the order the help lists them.
+    table.push_back(makeHistory());
+    table.push_back(makePalette());
     return table;
 }
 
