@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
@@ -50,6 +51,17 @@ const std::vector<std::vector<QString>> &migrations()
 QString timeText(const QDateTime &when)
 {
     return when.toUTC().toString(Qt::ISODateWithMs);
+}
+
+// Qt binds a null QString as NULL; the columns hold text, empty or not.
+QString text(const QString &s)
+{
+    return s.isNull() ? QLatin1String("") : s;
+}
+
+QString text(const std::string &s)
+{
+    return text(QString::fromStdString(s));
 }
 
 QString errorText(const QSqlError &e)
@@ -186,8 +198,19 @@ void ColorStore::open()
         }
         q.finish();
     }
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next() ||
-        q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+    // Switching a new file to WAL needs it to itself, and SQLite does not
+    // wait for that: another program making the store at the same moment is
+    // waited for here, for as long as a write would wait.
+    bool wal = false;
+    for (int tries = 0; tries < 500 && !wal; ++tries) {
+        wal = q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next() &&
+              q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        if (!wal && q.lastError().nativeErrorCode() != QLatin1String("5")) // SQLITE_BUSY
+            break;
+        if (!wal)
+            QThread::msleep(20);
+    }
+    if (!wal) {
         turnOff(QStringLiteral("The colors store %1 cannot be written (%2).")
                     .arg(shown, q.lastError().isValid() ? errorText(q.lastError()) : QStringLiteral("no WAL mode")) +
                 keptAsItIs);
@@ -299,8 +322,8 @@ bool ColorStore::addHistory(core::ColorNumber color, const QString &how, const Q
         q.finish();
         q.prepare(QStringLiteral("INSERT INTO history (color, how, text, taken_at) VALUES (?, ?, ?, ?)"));
         q.addBindValue(hex);
-        q.addBindValue(how);
-        q.addBindValue(text);
+        q.addBindValue(store::text(how));
+        q.addBindValue(store::text(text));
         q.addBindValue(at);
         if (!q.exec())
             return false;
@@ -444,7 +467,7 @@ bool ColorStore::addToPalette(qint64 palette, core::ColorNumber color, const QSt
         q.addBindValue(palette);
         q.addBindValue(palette);
         q.addBindValue(hexOf(color));
-        q.addBindValue(QString::fromStdString(core::cleanName(name.toStdString())));
+        q.addBindValue(text(core::cleanName(name.toStdString())));
         return q.exec();
     });
 }
@@ -453,7 +476,7 @@ bool ColorStore::renameColor(qint64 colorId, const QString &name)
 {
     return write([&](QSqlQuery &q) {
         q.prepare(QStringLiteral("UPDATE palette_colors SET name = ? WHERE id = ?"));
-        q.addBindValue(QString::fromStdString(core::cleanName(name.toStdString())));
+        q.addBindValue(text(core::cleanName(name.toStdString())));
         q.addBindValue(colorId);
         return q.exec();
     });
@@ -514,7 +537,7 @@ std::optional<QString> ColorStore::importPalette(const QString &name, const std:
             q.bindValue(0, id);
             q.bindValue(1, qint64(i));
             q.bindValue(2, hexOf(colors[i].color));
-            q.bindValue(3, QString::fromStdString(core::cleanName(colors[i].name)));
+            q.bindValue(3, text(core::cleanName(colors[i].name)));
             if (!q.exec())
                 return false;
         }
