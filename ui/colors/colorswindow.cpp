@@ -34,6 +34,7 @@ namespace {
 
 constexpr int idRole = Qt::UserRole;
 constexpr int colorRole = Qt::UserRole + 1;
+constexpr int nameRole = Qt::UserRole + 2;
 
 QIcon swatch(core::ColorNumber color)
 {
@@ -241,26 +242,37 @@ ColorsWindow::ColorsWindow()
     connect(tabs, &QTabWidget::currentChanged, this, &ColorsWindow::updateButtons);
 
     // A name edited in place is kept, or put back when the store refuses it.
+    // The item is changed where it is: the list's editor is still closing.
     connect(paletteList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         if (m_filling)
             return;
         const qint64 id = item->data(idRole).toLongLong();
-        if (!m_store.renamePalette(id, item->text()))
+        const QString before = item->data(nameRole).toString();
+        const QString name = item->text().trimmed();
+        const bool renamed = name != before && m_store.renamePalette(id, name);
+        if (!renamed && name != before)
             say(m_store.isOn() ? QStringLiteral("Not renamed: another palette has that name, or it is empty")
                                : m_store.problem());
-        showPalettes(id);
+        m_filling = true;
+        item->setText(renamed ? name : before);
+        item->setData(nameRole, item->text());
+        m_filling = false;
     });
     connect(colorList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         if (m_filling)
             return;
         const qint64 id = item->data(idRole).toLongLong();
         const QString code = upperHex(item->data(colorRole).toInt());
-        QString name = item->text();
+        QString name = item->text().trimmed();
         // The item shows "#RRGGBB  name"; the editor may keep the code in front.
         if (name.startsWith(code))
-            name = name.mid(code.size());
-        m_store.renameColor(id, name.trimmed());
-        showColors(id);
+            name = name.mid(code.size()).trimmed();
+        if (!m_store.renameColor(id, name))
+            name = item->data(nameRole).toString();
+        m_filling = true;
+        item->setText(name.isEmpty() ? code : code + QStringLiteral("  ") + name);
+        item->setData(nameRole, name);
+        m_filling = false;
     });
 
     connect(&m_store, &store::ColorStore::failed, this, [this](const QString &problem) { say(problem); });
@@ -317,6 +329,7 @@ void ColorsWindow::showPalettes(qint64 select)
             selectRow = paletteList->count();
         auto *item = new QListWidgetItem(p.name, paletteList);
         item->setData(idRole, p.id);
+        item->setData(nameRole, p.name);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
     m_filling = false;
@@ -345,6 +358,7 @@ void ColorsWindow::showColors(qint64 select)
                 auto *item = new QListWidgetItem(swatch(c.color), text, colorList);
                 item->setData(idRole, c.id);
                 item->setData(colorRole, c.color);
+                item->setData(nameRole, c.name);
                 item->setFlags(item->flags() | Qt::ItemIsEditable);
             }
         }
