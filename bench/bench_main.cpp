@@ -5,6 +5,7 @@
 //        tintorama_bench --write-photo FILE   (the 24-megapixel JPEG alone, for bench/run.sh)
 //        tintorama_bench --count-steps mixer|stock N   (N slider steps in bench::countedSteps,
 //                                                       for callgrind to count, see bench/run.sh)
+#include "colors.h"
 #include "fixtures.h"
 #include "memory.h"
 #include "report.h"
@@ -75,13 +76,14 @@ int main(int argc, char *argv[])
     QApplication app(n, args.data());
     QApplication::setQuitOnLastWindowClosed(false);
 
-    if (!bench::registerScenarios(shortRun))
+    if (!bench::registerScenarios(shortRun) || !bench::registerColorScenarios(shortRun))
         return 1;
     Collector collector(benchmark::ConsoleReporter::OO_Tabular);
     collector.SetOutputStream(&std::cerr);
     collector.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&collector);
-    const bool ok = bench::printTable(g_samples);
+    const bool sliders = bench::printTable(g_samples);
+    const bool ok = bench::printColorTable(g_samples) && sliders;
     bench::cleanupScenarios();
     benchmark::Shutdown();
     return ok ? 0 : 1;
