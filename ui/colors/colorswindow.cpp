@@ -161,6 +161,8 @@ ColorsWindow::ColorsWindow()
 
     setTabOrder(tabs, historyList);
     setTabOrder(paletteList, colorList);
+    // The list is what the window is for: it has the focus when it opens.
+    historyList->setFocus();
 
     // The copy menu, and the add-to-palette menu, filled as they open.
     auto *copyMenu = new QMenu(historyCopy);
@@ -624,9 +626,13 @@ void attachColorsWindow(Form1 *form, QMenu *menu)
     menu->addSeparator();
     menu->addAction(open);
     QObject::connect(open, &QAction::triggered, form, [form] {
+        const bool fresh = !ui::Forms::loaded<ColorsWindow>();
         ColorsWindow &w = ui::Forms::get<ColorsWindow>();
+        // Beside the mixer, where the swatch stays in sight; a window that
+        // would reach past the screen is moved onto it as it shows.
+        if (fresh)
+            w.setGeometry(QRect(form->geometry().topRight() + QPoint(24, 0), w.size()));
         w.reload();
-        w.setOpenedFrom(form);
         ui::Forms::show<ColorsWindow>();
     });
 }

@@ -42,7 +42,7 @@ void installHistoryListener()
     installHistoryListener(store::ColorStore::program(), [](const QString &problem) {
         // After the start, so that the mixer window is up behind it.
         QTimer::singleShot(0, [problem] {
-            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tintorama"), problem, QMessageBox::Ok);
+            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Colors not kept"), problem, QMessageBox::Ok);
             box->setObjectName(QStringLiteral("storeProblem"));
             box->setTextFormat(Qt::PlainText);
             box->setAttribute(Qt::WA_DeleteOnClose);
