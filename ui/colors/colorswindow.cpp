@@ -89,6 +89,7 @@ ColorsWindow::ColorsWindow()
     auto *layout = new QVBoxLayout(this);
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("colorsTabs"));
+    tabs->setAccessibleName(QStringLiteral("History and palettes"));
     layout->addWidget(tabs);
 
     // History.
