@@ -156,15 +156,18 @@ std::string cleanName(std::string_view bytes)
             n = 1;
         }
         bytes.remove_prefix(n);
-        if (isControl(c))
-            c = ' ';
-        std::string one;
-        appendUtf8(one, c);
-        if (out.size() + one.size() > maxNameBytes)
-            break;
-        out += one;
+        appendUtf8(out, isControl(c) ? char32_t(' ') : c);
     }
-    return std::string(trimmed(out));
+    // Trimmed first, so that blanks in front take nothing of the length; then
+    // cut at a character's boundary and trimmed again.
+    std::string_view name = trimmed(out);
+    if (name.size() > maxNameBytes) {
+        std::size_t end = maxNameBytes;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+            --end;
+        name = trimmed(name.substr(0, end));
+    }
+    return std::string(name);
 }
 
 GplReading readGpl(std::string_view bytes)

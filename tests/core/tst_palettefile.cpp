@@ -89,6 +89,11 @@ void tst_PaletteFile::readsGpl_data()
     QTest::newRow("bytes that are no UTF-8 read as Latin-1")
         << std::string("GIMP Palette\nName: R\xF8""d\n200 0 0 R\xF8""d\n") << "R\u00F8d" << "#c80000 R\u00F8d";
     QTest::newRow("an empty palette") << std::string("GIMP Palette\nName: Empty\n") << "Empty" << "";
+    // Cut at 200 bytes, between characters, and the blanks in front count for nothing.
+    std::string longName = "GIMP Palette\nName:   x";
+    for (int i = 0; i < 150; ++i)
+        longName += "\xC3\xA9";
+    QTest::newRow("a long name after blanks") << longName << "x" + QString(99, QChar(0xE9)) << "";
 }
 
 void tst_PaletteFile::readsGpl()
@@ -103,6 +108,10 @@ void tst_PaletteFile::readsGpl()
     for (const PaletteEntry &e : r.colors)
         got << QString::fromStdString(core::hexCode(e.color) + " " + e.name);
     QCOMPARE(got.join(QLatin1Char('|')), colors);
+    // Written and read again, the same.
+    const core::GplReading again = core::readGpl(core::writeGpl(r.name, r.colors));
+    QCOMPARE(again.name, r.name);
+    QVERIFY(again.colors == r.colors);
 }
 
 void tst_PaletteFile::refusesBadFiles_data()
