@@ -117,7 +117,7 @@ private:
                     return BadInput;
                 }
                 name = args[++i];
-            } else if (file.isEmpty() && (!args[i].startsWith(QLatin1Char('-')) || args[i] == QLatin1String("-"))) {
+            } else if (file.isEmpty() && !args[i].startsWith(QLatin1Char('-'))) {
                 file = args[i];
             } else {
                 err << "tintorama palette import: unknown argument '" << args[i] << "'\n";

@@ -119,6 +119,11 @@ void tst_ColorsWindow::cleanup()
 void tst_ColorsWindow::everyColorTakenIsKept()
 {
     Form1 &form = showMixer();
+    // Open beside the mixer, the window shows each color as it is taken.
+    ColorsWindow &w = ui::Forms::show<ColorsWindow>();
+    QCOMPARE(w.historyList->count(), 0);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QGuiApplication::clipboard()->setText(QStringLiteral("rgb(255 128 0)"));
     QTest::keyClick(&form, Qt::Key_V, Qt::ControlModifier);
     keyTo(form.farge2, 10);
@@ -137,6 +142,8 @@ void tst_ColorsWindow::everyColorTakenIsKept()
     const auto h = ColorStore::program().history();
     QCOMPARE(codes(h), (QStringList{"#010203 picked", "#fa000a copied", "#fa800a background", "#ff8000 pasted"}));
     QCOMPARE(h[3].text, QStringLiteral("rgb(255 128 0)"));
+    QTRY_COMPARE(w.historyList->count(), 4);
+    QVERIFY(w.historyList->item(0)->text().startsWith(QLatin1String("#010203 picked")));
     QCOMPARE(h[1].text, QStringLiteral("#FA000A"));
 }
 

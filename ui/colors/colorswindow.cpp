@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -279,6 +280,17 @@ ColorsWindow::ColorsWindow()
     });
 
     connect(&m_store, &store::ColorStore::failed, this, [this](const QString &problem) { say(problem); });
+    // A color taken in the mixer while the window is open shows at once; the
+    // steps of one paste or pick make one refill, after them.
+    connect(&m_store, &store::ColorStore::changed, this, [this] {
+        if (m_historyQueued)
+            return;
+        m_historyQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_historyQueued = false;
+            showHistory();
+        });
+    });
     reload();
 }
 

@@ -91,6 +91,7 @@ private:
     ui::Announcer *m_announcer;
     // Set while the lists are refilled, so that their changes write nothing.
     bool m_filling = false;
+    bool m_historyQueued = false;
 };
 
 // Adds "Colors…" (Ctrl+H, shown in the menu) to the mixer's menu of the
