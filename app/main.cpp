@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QTimer>
 
 #include <fontconfig/fontconfig.h>
 
@@ -104,9 +103,8 @@ int main(int argc, char *argv[])
     ui::useProgramStyle();
 
     Form1 &mixer = ui::Forms::show<Form1>();
-    // Every color the user takes is kept from here on; the store opens once
-    // the event loop runs, not before the window's first frame.
-    QTimer::singleShot(0, &mixer, [] { installHistoryListener(); });
+    // Every color the user takes is kept from here on.
+    installHistoryListener();
     sessionBus.join();
     // However the mixer window goes (Alt+F4, the window manager's close, a
     // destroy from outside), the program ends as File, Exit ends it.

@@ -2,9 +2,9 @@
 # The Colors window on a real X server with a window manager, by real X input:
 #   two mixes copied with Ctrl+C are kept in the history (read by the history
 #   command while the program runs), Ctrl+H opens the window, the older entry
-#   taken again with Tab, Down and Return turns the swatch to it, Escape
-#   closes the window; then a damaged store: the program says so in a window
-#   of its own, mixes on, and leaves the file as it was.
+#   taken again with Down and Return turns the swatch to it, Escape closes
+#   the window; then a damaged store: at the first copy the program says so
+#   in a window of its own, once, mixes on, and leaves the file as it was.
 # usage: x11_colors.sh <path to tintorama>
 # Exits 77 (skipped) only when there is no Xvfb to run on.
 set -uo pipefail
@@ -50,12 +50,15 @@ expect_end 0 "File, Exit"
 head -c 20000 /dev/urandom >"$XDG_DATA_HOME/Tintorama/colors.sqlite"
 cp "$XDG_DATA_HOME/Tintorama/colors.sqlite" "$work/damaged.copy"
 start_app XDG_DATA_HOME="$XDG_DATA_HOME"
+activate "$mixer"
+# The store opens at the first color taken: a copy.
+xdotool key --delay 20 Next ctrl+c
 problem=""
 problem_up() { problem=$(find_window 'Colors not kept'); [ -n "$problem" ]; }
 wait_for 30 "the window that says the colors are not kept" problem_up
 activate "$mixer"
 xdotool key --delay 20 Next ctrl+c
-wait_for 20 "the swatch in red 10 (#0A0000) with history off" pixel_is $swatch_x $swatch_y 0A0000
+wait_for 20 "the swatch in red 20 (#140000) with history off" pixel_is $swatch_x $swatch_y 140000
 [ "$(xdotool search --onlyvisible --name '^Colors not kept$' | wc -l)" -eq 1 ] || fail "the problem was said more than once"
 cmp -s "$XDG_DATA_HOME/Tintorama/colors.sqlite" "$work/damaged.copy" || fail "the damaged store was written to"
 choose_from_file e

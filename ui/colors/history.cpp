@@ -2,8 +2,8 @@
 
 #include "ui/store/colorstore.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
-#include <QTimer>
 
 QString howWord(TakenHow how)
 {
@@ -39,15 +39,23 @@ void installHistoryListener(store::ColorStore &store, std::function<void(const Q
 
 void installHistoryListener()
 {
-    installHistoryListener(store::ColorStore::program(), [](const QString &problem) {
-        // After the start, so that the mixer window is up behind it.
-        QTimer::singleShot(0, [problem] {
-            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Colors not kept"), problem, QMessageBox::Ok);
-            box->setObjectName(QStringLiteral("storeProblem"));
-            box->setTextFormat(Qt::PlainText);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setModal(false);
-            box->show();
-        });
-    });
+    // The store opens at the first color taken, not at the start, which it
+    // would make slower and larger for a user who takes none.
+    QObject::connect(&ColorsTaken::instance(), &ColorsTaken::taken, QCoreApplication::instance(),
+                     [](core::ColorNumber color, TakenHow how, const QString &text) {
+                         static bool told = false;
+                         store::ColorStore &s = store::ColorStore::program();
+                         if (s.isOn())
+                             s.addHistory(color, howWord(how), text);
+                         if (s.isOn() || told)
+                             return;
+                         told = true;
+                         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Colors not kept"),
+                                                     s.problem(), QMessageBox::Ok);
+                         box->setObjectName(QStringLiteral("storeProblem"));
+                         box->setTextFormat(Qt::PlainText);
+                         box->setAttribute(Qt::WA_DeleteOnClose);
+                         box->setModal(false);
+                         box->show();
+                     });
 }

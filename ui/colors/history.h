@@ -19,6 +19,7 @@ QString howWord(TakenHow how);
 // already, or when a write fails later; history is then off for the run.
 void installHistoryListener(store::ColorStore &store, std::function<void(const QString &)> tell);
 
-// The same for the mixer window: the program's own store, with a problem told
-// in a message box that does not hold up the mixer.
+// The same for the mixer window: the program's own store, opened at the first
+// color taken, with a problem told once in a message box that does not hold
+// up the mixer.
 void installHistoryListener();
