@@ -279,7 +279,10 @@ ColorsWindow::ColorsWindow()
         m_filling = false;
     });
 
-    connect(&m_store, &store::ColorStore::failed, this, [this](const QString &problem) { say(problem); });
+    connect(&m_store, &store::ColorStore::failed, this, [this](const QString &problem) {
+        say(problem);
+        updateButtons();
+    });
     // A color taken in the mixer while the window is open shows at once; the
     // steps of one paste or pick make one refill, after them.
     connect(&m_store, &store::ColorStore::changed, this, [this] {
