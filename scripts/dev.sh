@@ -49,7 +49,8 @@ test)
     # tests that need them say they are skipped.
     if command -v npm >/dev/null && command -v node >/dev/null &&
         [ tests/exports/package-lock.json -nt tests/exports/node_modules/.package-lock.json ]; then
-        npm ci --prefix tests/exports --no-audit --no-fund --loglevel=error >/dev/null
+        npm ci --prefix tests/exports --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null ||
+            echo "npm ci in tests/exports failed: the tests of the exports' consumers are skipped"
     fi
     # The release build, with the benchmarks, whose short run prints its figures.
     configure build/release -DCMAKE_BUILD_TYPE=Release -DTINTORAMA_WERROR=ON -DTINTORAMA_BENCH=ON

@@ -58,7 +58,8 @@ QString node(int major, QString *why)
         *why = QStringLiteral("skipped: needs node");
         return {};
     }
-    if (!QDir(packages + QStringLiteral("/node_modules")).exists()) {
+    if (!QFile::exists(packages + QStringLiteral("/node_modules/@tailwindcss/cli/dist/index.mjs")) ||
+        !QFile::exists(packages + QStringLiteral("/node_modules/style-dictionary/package.json"))) {
         *why = QStringLiteral("skipped: needs node packages (npm ci in tests/exports; scripts/dev.sh test runs it)");
         return {};
     }
