@@ -4,6 +4,7 @@
 #include "app/sessionbus.h"
 #include "ui/accessible.h"
 #include "ui/buildinfo.h"
+#include "ui/colors/history.h"
 #include "ui/forms.h"
 #include "ui/mixer/form1.h"
 #include "ui/nofonts.h"
@@ -52,6 +53,8 @@ int main(int argc, char *argv[])
     Form1 &mixer = ui::Forms::show<Form1>();
     // Without fonts every text is boxes: said once, in words that still show.
     ui::sayWhenThereAreNoFonts(&mixer);
+    // Every color the user takes is kept from here on.
+    installHistoryListener();
     sessionBus.join();
     // However the mixer window goes (Alt+F4, the window manager's close, a
     // destroy from outside), the program ends as File, Exit ends it.

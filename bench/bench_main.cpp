@@ -5,6 +5,7 @@
 //        tintorama_bench --write-photo FILE   (the 24-megapixel JPEG alone, for bench/run.sh)
 //        tintorama_bench --count-steps mixer|stock N   (N slider steps in bench::countedSteps,
 //                                                       for callgrind to count, see bench/run.sh)
+#include "colors.h"
 #include "contrast.h"
 #include "fixtures.h"
 #include "memory.h"
@@ -76,7 +77,7 @@ int main(int argc, char *argv[])
     QApplication app(n, args.data());
     QApplication::setQuitOnLastWindowClosed(false);
 
-    if (!bench::registerScenarios(shortRun))
+    if (!bench::registerScenarios(shortRun) || !bench::registerColorScenarios(shortRun))
         return 1;
     bench::registerContrast(shortRun);
     Collector collector(benchmark::ConsoleReporter::OO_Tabular);
@@ -85,6 +86,7 @@ int main(int argc, char *argv[])
     benchmark::RunSpecifiedBenchmarks(&collector);
     bool ok = bench::printTable(g_samples);
     ok = bench::printContrastRows(g_samples) && ok;
+    ok = bench::printColorTable(g_samples) && ok;
     bench::cleanupScenarios();
     benchmark::Shutdown();
     return ok ? 0 : 1;

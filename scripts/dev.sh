@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 mode=${1:-run}
 jobs=$(nproc)
 
+# qt6-base-dev carries Qt SQL's headers; libqt6sql6-sqlite is its SQLite driver.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libx11-dev libxfixes-dev libfontconfig-dev libgl-dev
-          libjpeg62-turbo-dev fonts-liberation)
+          libjpeg62-turbo-dev fonts-liberation libqt6sql6-sqlite)
 if [ "$mode" = test ]; then
     packages+=(clang libclang-rt-14-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-apps
                imagemagick wmctrl weston xwayland qt6-wayland desktop-file-utils appstream dpkg-dev file
@@ -43,6 +44,14 @@ run)
     ;;
 test)
     export QT_QPA_PLATFORM=offscreen QTEST_DISABLE_STACK_DUMP=1
+    # The tools the palette exports are handed to (Tailwind CSS, Style
+    # Dictionary), at the versions in the lock file; where there is no npm the
+    # tests that need them say they are skipped.
+    if command -v npm >/dev/null && command -v node >/dev/null &&
+        [ tests/exports/package-lock.json -nt tests/exports/node_modules/.package-lock.json ]; then
+        npm ci --prefix tests/exports --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null ||
+            echo "npm ci in tests/exports failed: the tests of the exports' consumers are skipped"
+    fi
     # The release build, with the benchmarks, whose short run prints its figures.
     configure build/release -DCMAKE_BUILD_TYPE=Release -DTINTORAMA_WERROR=ON -DTINTORAMA_BENCH=ON
     cmake --build build/release -j "$jobs"

@@ -10,6 +10,8 @@
 namespace commands {
 
 std::unique_ptr<Command> makeContrast();
+std::unique_ptr<Command> makeHistory();
+std::unique_ptr<Command> makePalette();
 
 namespace {
 
@@ -18,6 +20,8 @@ std::vector<std::unique_ptr<Command>> makeTable()
     std::vector<std::unique_ptr<Command>> table;
     // One line a command, in the order the help lists them.
     table.push_back(makeContrast());
+    table.push_back(makeHistory());
+    table.push_back(makePalette());
     return table;
 }
 

@@ -6,7 +6,7 @@ private session bus and its accessibility bus. Checks the accessibility tree
 (roles, names, the text of every readout), the events of one slider key, of a
 paste and of the paste notice, the swatch's action, each window's role, the
 focus after each window closes, the picker's file list and folder tree, and
-the contrast window.
+the contrast window and the Colors window's history.
 """
 
 import subprocess
@@ -409,6 +409,30 @@ key("Down")
 if not wait_for(lambda: window("Insert background image") is None, 10):
     fatal("Down in the file list applied no picture")
 focus_returns("the picker")
+
+# The Colors window, by its key: a dialog whose history list reads each color
+# taken (the paste and the background above) as its code and how it came.
+activate("Tintorama")
+quiet(0.3)
+key("ctrl+h")
+colors = wait_for(lambda: window("Colors"), 10)
+if not colors:
+    fatal("Ctrl+H opened no window 'Colors'")
+pump(0.5)
+check(colors.get_role_name() == "dialog", f"the Colors window is a dialog (it is a {colors.get_role_name()})")
+history = find(colors, "list", "History, newest first")
+check(history is not None, "the Colors window has a list named 'History, newest first'")
+if history:
+    entries = [acc.get_name() for acc in walk(history) if acc.get_role_name() == "list item"]
+    check(len(entries) >= 2 and entries[0].startswith("#0A141E pasted") and entries[1].startswith("#010000 background"),
+          f"the history reads the paste, then the background, newest first (it reads {entries[:3]})")
+buttons = {acc.get_name() for acc in walk(colors) if acc.get_role_name() == "push button"}
+check({"Take", "Copy", "Add to palette", "Remove", "Clear history…"} <= buttons,
+      f"the history's buttons are named by their captions (found {sorted(buttons)})")
+tabs = {acc.get_name() for acc in walk(colors) if acc.get_role_name() == "page tab"}
+check({"History", "Palettes"} <= tabs, f"the window's tabs are History and Palettes (found {sorted(tabs)})")
+close_window("Colors", "Escape")
+focus_returns("the Colors window")
 
 picture = find(mixer, "image")
 check(picture is not None and picture.get_name() == "Background picture",

@@ -50,10 +50,11 @@ debs=("$work"/"$package"_*.deb)
 [ -f "${debs[0]}" ] || fail "cpack made no .deb"
 deb=${debs[0]}
 
-# The dependencies are those dpkg-shlibdeps read from the executable, and the fonts.
+# The dependencies are those dpkg-shlibdeps read from the executable, the fonts
+# and the SQLite driver that the colors store loads.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
+for needed in fonts-liberation libqt6sql6-sqlite libqt6sql6 libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "the package does not depend on $needed"
 done
 # Nothing of the package runs as root while it is installed or removed.

@@ -8,6 +8,7 @@
 #include "../support/mixertest.h"
 
 #include "ui/accessible.h"
+#include "ui/colors/colorswindow.h"
 #include "ui/label.h"
 #include "ui/pages/form2.h"
 #include "ui/pages/form3.h"
@@ -16,6 +17,7 @@
 #include "ui/pages/form6.h"
 #include "ui/pages/howto.h"
 #include "ui/picker/form7.h"
+#include "ui/store/colorstore.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -23,6 +25,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
@@ -104,8 +107,13 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
 private slots:
-    // A reader finds what the program's start installs.
-    void initTestCase() { ui::installAccessibleFactory(); }
+    // A reader finds what the program's start installs; the Colors window's
+    // store goes to the test's own data folder.
+    void initTestCase()
+    {
+        ui::installAccessibleFactory();
+        QStandardPaths::setTestModeEnabled(true);
+    }
     void cleanup() { ui::Forms::unloadAll(); }
 
     void everyControlIsNamed_data();
@@ -133,6 +141,15 @@ void TestAccessibility::everyControlIsNamed_data()
     QTest::newRow("Form5") << shower<Form5>();
     QTest::newRow("Form6") << shower<Form6>();
     QTest::newRow("Form7") << shower<Form7>();
+    // With an entry in the history and a palette, so that their items are walked too.
+    QTest::newRow("Colors") << Shower([]() -> ui::Form & {
+        store::ColorStore &s = store::ColorStore::program();
+        s.addHistory(0x563412, QStringLiteral("picked"));
+        if (!s.palette(QStringLiteral("Named")))
+            s.importPalette(QStringLiteral("Named"), {{0x0000FF, "Alert"}});
+        ui::Forms::show<Form1>();
+        return ui::Forms::show<ColorsWindow>();
+    });
 }
 
 void TestAccessibility::everyControlIsNamed()

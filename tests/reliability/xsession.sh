@@ -48,9 +48,11 @@ start_x() {
     start_x_and_wm "$work" "$1" || fail "no X server with a window manager could be started"
 }
 
-# start_app [extra environment...]: the program on the X server, with its output in app.log.
+# start_app [extra environment...]: the program on the X server, with its output in app.log,
+# keeping the colors it is given in a data folder of the session's own.
 start_app() {
-    env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 QT_ENABLE_HIGHDPI_SCALING=0 XDG_RUNTIME_DIR="$work" "$@" \
+    env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 QT_ENABLE_HIGHDPI_SCALING=0 XDG_RUNTIME_DIR="$work" \
+        XDG_DATA_HOME="$work/data" "$@" \
         "$app" >"$work/app.log" 2>&1 &
     app_pid=$!
     wait_for 60 "the mixer window" mixer_up

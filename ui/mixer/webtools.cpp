@@ -3,7 +3,10 @@
 #include "ui/mixer/contrastwindow.h"
 #include "ui/mixer/eyedropper.h"
 #include "ui/mixer/form1.h"
+#include "ui/mixer/taken.h"
 #include "ui/mixer/titlecontrast.h"
+
+#include "ui/colors/colorswindow.h"
 
 #include "core/colorparse.h"
 #include "core/contrast.h"
@@ -198,6 +201,12 @@ WebTools::WebTools(Form1 *form)
     m_setBackground->setShortcutContext(Qt::WindowShortcut);
     form->bilde->addAction(m_setBackground);
     connect(m_setBackground, &QAction::triggered, form->bilde, &ui::Label::DblClick);
+    // Connected after the mixer's own handler, so the background is set when it is told.
+    connect(form->bilde, &ui::Label::DblClick, this, [this] {
+        const ui::HeldColor back = m_form->bilde->backColor();
+        if (!back.isSystem())
+            emit ColorsTaken::instance().taken(numberOf(back.shown()), TakenHow::Background, QString());
+    });
     // Nothing shows where the focus is: the reader hears the new background.
     connect(m_setBackground, &QAction::triggered, this, [this] {
         const QString code = m_form->Label14->caption();
@@ -209,6 +218,7 @@ WebTools::WebTools(Form1 *form)
     connect(m_eyedropper, &Eyedropper::picked, this, [this](const QColor &c) {
         hideNotice();
         takeColor(numberOf(c));
+        emit ColorsTaken::instance().taken(numberOf(c), TakenHow::Picked, QString());
     });
     connect(m_eyedropper, &Eyedropper::failed, this, &WebTools::showNotice);
 
@@ -227,6 +237,7 @@ WebTools::WebTools(Form1 *form)
     m_menu->addAction(m_setBackground);
     m_menu->addSeparator();
     m_menu->addAction(m_openContrast);
+    attachColorsWindow(form, m_menu.get());
     // The entries that name what they copy are written when the menu opens,
     // not at every slider step.
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
@@ -345,22 +356,31 @@ void WebTools::updateNotations()
 void WebTools::copyNotation(const QAction *action)
 {
     const QString text = action->data().toString();
-    if (!text.isEmpty())
-        QGuiApplication::clipboard()->setText(text);
+    if (text.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(text);
+    if (const auto mix = core::parseColor(text.toStdString()))
+        emit ColorsTaken::instance().taken(*mix, TakenHow::Copied, text);
 }
 
 void WebTools::copyWebHex()
 {
     const QString code = m_form->Label10->caption();
-    if (!code.isEmpty())
-        QGuiApplication::clipboard()->setText(QLatin1Char('#') + code);
+    if (code.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(QLatin1Char('#') + code);
+    if (const auto mix = core::parseColor((QLatin1Char('#') + code).toStdString()))
+        emit ColorsTaken::instance().taken(*mix, TakenHow::Copied, QLatin1Char('#') + code);
 }
 
 void WebTools::copyVbHex()
 {
     const QString code = m_form->Label8->caption();
-    if (!code.isEmpty())
-        QGuiApplication::clipboard()->setText(code);
+    if (code.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(code);
+    if (const auto mix = core::parseColor((QLatin1Char('#') + m_form->Label10->caption()).toStdString()))
+        emit ColorsTaken::instance().taken(*mix, TakenHow::Copied, code);
 }
 
 void WebTools::pasteColor()
@@ -406,6 +426,7 @@ void WebTools::pasted(ui::ClipboardReader::Outcome outcome, const QString &text)
         showNotice(leftAside.join(QStringLiteral("; ")));
     }
     takeColor(*reading.color);
+    emit ColorsTaken::instance().taken(*reading.color, TakenHow::Pasted, text);
 }
 
 void WebTools::takeColor(core::ColorNumber color)
