@@ -13,6 +13,9 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'windo
 
 start_x_and_wm() {
     local work=$1 size=$2 attempt
+    # Whatever the program keeps (the colors taken) goes to the test's own
+    # folder, never to the user's.
+    export XDG_DATA_HOME=$work/data
     for attempt in 1 2 3; do
         : >"$work/display"
         Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &

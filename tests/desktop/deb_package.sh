@@ -24,6 +24,7 @@ fi
 
 work=$(mktemp -d)
 chmod 755 "$work"
+export XDG_DATA_HOME=$work/data
 xvfb=""
 app=""
 we_installed=""

@@ -7,6 +7,7 @@ set -uo pipefail
 
 command -v dbus-daemon >/dev/null || { echo "dbus-daemon is not installed: skipped"; exit 77; }
 work=$(mktemp -d)
+export XDG_DATA_HOME=$work/data
 bus_pid=""
 cleanup() {
     [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null && wait "$bus_pid" 2>/dev/null
