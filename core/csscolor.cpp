@@ -1139,6 +1139,20 @@ void append(std::string &out, const Decimal &d)
 
 } // namespace
 
+double levelsFromCenter(const Triple &rgb, ColorNumber color)
+{
+    const std::array<int, 3> bytes{redOf(color), greenOf(color), blueOf(color)};
+    double worst = 0;
+    for (std::size_t i = 0; i < 3; ++i)
+        worst = std::max(worst, std::abs(rgb[i] * 255 - bytes[i]));
+    return std::isnan(worst) ? std::numeric_limits<double>::infinity() : worst;
+}
+
+bool withinMargin(const Triple &rgb, ColorNumber color, double margin)
+{
+    return levelsFromCenter(rgb, color) <= margin;
+}
+
 CssReading readCssColor(std::string_view text)
 {
     CssReading r;
@@ -1175,6 +1189,21 @@ SrgbResult toColorNumber(const CssColor &color)
     return r;
 }
 
+namespace {
+
+// Whether the coordinates, read as the reader reads them, give the color, with
+// their exact value within the margin of its center.
+bool readsBackWithin(ColorSpace space, const Triple &coords, ColorNumber color, double margin)
+{
+    CssColor c;
+    c.space = space;
+    c.coords = coords;
+    c.clampToSrgb = space == ColorSpace::Hsl;
+    return withinMargin(toSrgb(space, coords), color, margin) && toColorNumber(c).color == color;
+}
+
+} // namespace
+
 std::string rgbNotation(ColorNumber color)
 {
     std::string out;
@@ -1197,11 +1226,7 @@ std::string hslNotation(ColorNumber color)
         h = hueDecimal(hsl[0], decimals);
         s = decimal(hsl[1], decimals);
         l = decimal(hsl[2], decimals);
-        CssColor c;
-        c.space = ColorSpace::Hsl;
-        c.clampToSrgb = true;
-        c.coords = {h.value, percentOf(s.value, 100), percentOf(l.value, 100)};
-        if (toColorNumber(c).color == color)
+        if (readsBackWithin(ColorSpace::Hsl, {h.value, s.value, l.value}, color, hslMargin))
             break;
     }
     std::string out;
@@ -1225,10 +1250,7 @@ std::string oklchNotation(ColorNumber color)
         c = decimal(lch[1], decimals + 3);
         // A gray has no hue to speak of.
         h = hueDecimal(c.value == 0 ? 0.0 : lch[2], decimals + 1);
-        CssColor back;
-        back.space = ColorSpace::Oklch;
-        back.coords = {percentOf(l.value, 1), c.value, h.value};
-        if (toColorNumber(back).color == color)
+        if (readsBackWithin(ColorSpace::Oklch, {l.value / 100, c.value, h.value}, color, oklchMargin))
             break;
     }
     std::string out;

@@ -65,9 +65,26 @@ struct SrgbResult {
 
 SrgbResult toColorNumber(const CssColor &color);
 
-// The notations written back, each with just enough digits that reading the
-// text gives the same color number:
+// The notations written back, each with the fewest digits whose exact value
+// lies well inside the color's rounding interval, so that a reader with
+// arithmetic of its own (a browser's) still lands on the same color number:
 // "rgb(59 130 246)", "hsl(217.2 91.2% 59.8%)", "oklch(62.8% 0.2577 29.23)".
+//
+// The margins, in levels of 255 from the channel's center (half a level is the
+// interval's edge): hsl() within 0.45, which leaves 0.05 of a level for other
+// readers' rounding, far above a double's noise. oklch() within 0.25: a
+// browser's conversion from OKLCh to sRGB may itself stray from the exact one
+// by a few parts in 10,000 of linear light, which is up to a fifth of a level
+// on channels from 64 up (and more on darker channels, where nothing written
+// can help).
+constexpr double hslMargin = 0.45;
+constexpr double oklchMargin = 0.25;
+
+// How far, in levels of 255, the worst channel of gamma-encoded sRGB lies from
+// the color's channels.
+double levelsFromCenter(const Triple &rgb, ColorNumber color);
+bool withinMargin(const Triple &rgb, ColorNumber color, double margin);
+
 std::string rgbNotation(ColorNumber color);
 std::string hslNotation(ColorNumber color);
 std::string oklchNotation(ColorNumber color);

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -325,8 +326,11 @@ void tst_CssColor::notations_data()
     QTest::newRow("black") << 0 << "rgb(0 0 0)" << "hsl(0 0% 0%)" << "oklch(0% 0 0)";
     QTest::newRow("white") << core::colorNumber(255, 255, 255) << "rgb(255 255 255)" << "hsl(0 0% 100%)"
                            << "oklch(100% 0 0)";
-    QTest::newRow("128 gray: 50% is enough") << core::colorNumber(128, 128, 128) << "rgb(128 128 128)"
-                                            << "hsl(0 0% 50%)" << "oklch(60% 0 0)";
+    // 50% is 127.5, the edge of 128's interval; oklch(80% 0 0) is 189.52.
+    QTest::newRow("128 gray: 50% is too near the edge") << core::colorNumber(128, 128, 128) << "rgb(128 128 128)"
+                                                       << "hsl(0 0% 50.2%)" << "oklch(60% 0 0)";
+    QTest::newRow("190 gray: 80% is too near the edge") << core::colorNumber(190, 190, 190) << "rgb(190 190 190)"
+                                                       << "hsl(0 0% 74.5%)" << "oklch(80.2% 0 0)";
     QTest::newRow("127 gray needs a decimal") << core::colorNumber(127, 127, 127) << "rgb(127 127 127)"
                                              << "hsl(0 0% 49.8%)" << "oklch(59.6% 0 0)";
     QTest::newRow("blue-500") << core::colorNumber(59, 130, 246) << "rgb(59 130 246)" << "hsl(217.2 91.2% 59.8%)"
@@ -344,8 +348,10 @@ void tst_CssColor::notations()
     QCOMPARE(QString::fromStdString(core::oklchNotation(color)), oklch);
 }
 
-// Every 8-bit color, written in each notation, reads back as itself. Spread
-// over the machine's cores; the sanitizer build takes every 61st color.
+// Every 8-bit color, written in each notation, reads back as itself, and the
+// exact value the text denotes lies within the notation's margin of the
+// color's center, not just within its rounding interval. Spread over the
+// machine's cores; the sanitizer build takes every 61st color.
 void tst_CssColor::everyColorRoundTrips()
 {
 #ifdef TINTORAMA_SANITIZED
@@ -353,15 +359,31 @@ void tst_CssColor::everyColorRoundTrips()
 #else
     constexpr int stride = 1;
 #endif
+    struct Notation {
+        std::string (*write)(core::ColorNumber);
+        double margin;
+    };
+    const std::array<Notation, 3> notations{{
+        {core::rgbNotation, 0},
+        {core::hslNotation, core::hslMargin},
+        {core::oklchNotation, core::oklchMargin},
+    }};
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::atomic<int> failures{0};
     std::atomic<int> firstFailure{-1};
     std::vector<std::thread> workers;
+    std::vector<double> widest(threads * notations.size(), 0.0);
     for (unsigned t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
             for (int c = static_cast<int>(t) * stride; c < (1 << 24); c += static_cast<int>(threads) * stride) {
-                for (auto notation : {core::rgbNotation, core::hslNotation, core::oklchNotation}) {
-                    if (core::parseColor(notation(c)) != c) {
+                for (std::size_t n = 0; n < notations.size(); ++n) {
+                    const std::string text = notations[n].write(c);
+                    const core::CssReading css = core::readCssColor(text);
+                    const double off =
+                        css.color ? core::levelsFromCenter(core::toSrgb(css.color->space, css.color->coords), c) : 1.0;
+                    double &w = widest[t * notations.size() + n];
+                    w = std::max(w, off);
+                    if (off > notations[n].margin + 1e-9 || core::parseColor(text) != c) {
                         ++failures;
                         int none = -1;
                         firstFailure.compare_exchange_strong(none, c);
@@ -372,6 +394,13 @@ void tst_CssColor::everyColorRoundTrips()
     }
     for (auto &w : workers)
         w.join();
+    for (std::size_t n = 0; n < notations.size(); ++n) {
+        double w = 0;
+        for (unsigned t = 0; t < threads; ++t)
+            w = std::max(w, widest[t * notations.size() + n]);
+        qInfo("%s: farthest from a center %.4f levels (margin %.2f)", notations[n].write(0).substr(0, 5).c_str(), w,
+              notations[n].margin);
+    }
     QVERIFY2(failures == 0, qPrintable(QStringLiteral("%1 failures, first %2: %3 %4 %5")
                                            .arg(failures.load())
                                            .arg(rgbText(firstFailure))
