@@ -31,17 +31,26 @@ enum class CssRefusal {
     Transparent,
     CurrentColor,
     SystemColor,
-    Relative,
-    ColorMix,
     LightDark,
     Var,
     PageContext,
+    TooDeep,      // beyond cssMaxDepth
+    TooManyTerms, // beyond cssMaxTerms
+    ManyColors,   // a declaration whose value holds more than one color
+    NoColor,      // a declaration whose value holds none
 };
+
+// calc() nests at most this deep, counting the colors around it (color-mix(),
+// relative colors); a text holds at most this many calc() terms.
+constexpr int cssMaxDepth = 250;
+constexpr long cssMaxTerms = 100'000;
 
 struct CssColor {
     ColorSpace space = ColorSpace::Srgb;
     Triple coords{};     // "none" read as 0
     double alpha = 1;    // 0 to 1
+    std::array<bool, 3> missing{}; // the components given as none
+    bool alphaMissing = false;
     // rgb(), hsl(), hwb(), hex and names are clamped into sRGB channel by
     // channel, as browsers do; every other color is gamut-mapped.
     bool clampToSrgb = false;

@@ -49,6 +49,9 @@ class tst_CssColor : public QObject
 private slots:
     void valid_data();
     void valid();
+    void level5_data();
+    void level5();
+    void limits();
     void alpha_data();
     void alpha();
     void refused_data();
@@ -166,6 +169,160 @@ void tst_CssColor::valid_data()
     QTest::newRow("sign of absolute lengths") << std::string("rgb(calc(100 * sign(1in - 95px)) 0 0)") << "100 0 0";
 }
 
+// The forms that CSS Color 5 and Values 4 add, in the manner of the public
+// conformance cases (css-color parsing: color-mix, relative colors), each
+// value as Chromium 156 computes it where the color lies inside sRGB. Apart:
+// a98-rgb, where the exact mix is 129 0 129 and Chromium's own conversion
+// strays to 128; and lightness at either end of lab() and the like, which is
+// white or black as the CSS gamut mapping says, where a browser's canvas
+// clips each channel instead.
+void tst_CssColor::level5_data()
+{
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<QString>("rgb");
+
+    // color-mix() of fixed colors, in every kind of space.
+    QTest::newRow("mix in srgb") << std::string("color-mix(in srgb, red, blue)") << "128 0 128";
+    QTest::newRow("mix without a space is oklab") << std::string("color-mix(red, blue)") << "140 83 162";
+    QTest::newRow("mix in oklab") << std::string("color-mix(in oklab, red, blue)") << "140 83 162";
+    QTest::newRow("mix in srgb-linear") << std::string("color-mix(in srgb-linear, red, blue)") << "188 0 188";
+    QTest::newRow("mix in xyz") << std::string("color-mix(in xyz, red, blue)") << "188 0 188";
+    QTest::newRow("mix in xyz-d50") << std::string("color-mix(in xyz-d50, red, blue)") << "188 0 188";
+    QTest::newRow("mix in lab") << std::string("color-mix(in lab, red, blue)") << "193 0 136";
+    QTest::newRow("mix in display-p3") << std::string("color-mix(in display-p3, red, blue)") << "128 10 145";
+    QTest::newRow("mix in rec2020") << std::string("color-mix(in rec2020, red, blue)") << "162 19 147";
+    QTest::newRow("mix in prophoto-rgb") << std::string("color-mix(in prophoto-rgb, red, blue)") << "186 3 157";
+    QTest::newRow("mix in a98-rgb") << std::string("color-mix(in a98-rgb, red, blue)") << "129 0 129";
+    QTest::newRow("mix in hsl") << std::string("color-mix(in hsl, red, blue)") << "255 0 255";
+    QTest::newRow("mix in hwb") << std::string("color-mix(in hwb, red, blue)") << "255 0 255";
+    QTest::newRow("longer hue") << std::string("color-mix(in hsl longer hue, red, blue)") << "0 255 0";
+    QTest::newRow("increasing hue") << std::string("color-mix(in hsl increasing hue, red, blue)") << "0 255 0";
+    QTest::newRow("decreasing hue") << std::string("color-mix(in hsl decreasing hue, red, blue)") << "255 0 255";
+    QTest::newRow("shorter hue across 0") << std::string("color-mix(in hsl shorter hue, hsl(350 100% 50%), "
+                                                         "hsl(30 100% 50%))")
+                                          << "255 43 0";
+    QTest::newRow("percentage after") << std::string("color-mix(in srgb, red 25%, blue)") << "64 0 191";
+    QTest::newRow("percentage before") << std::string("color-mix(in srgb, 25% red, blue)") << "64 0 191";
+    QTest::newRow("second percentage only") << std::string("color-mix(in srgb, red, blue 75%)") << "64 0 191";
+    QTest::newRow("percentages scaled to 100") << std::string("color-mix(in srgb, red 10%, blue 30%)") << "64 0 191";
+    QTest::newRow("percentage in calc()") << std::string("color-mix(in srgb, red calc(100% / 4), blue)")
+                                          << "64 0 191";
+    QTest::newRow("premultiplied alpha") << std::string("color-mix(in srgb, rgb(255 0 0 / 0.5), blue)")
+                                         << "85 0 170";
+    QTest::newRow("none takes the other's") << std::string("color-mix(in srgb, rgb(none 0 0), rgb(200 0 0))")
+                                            << "200 0 0";
+    QTest::newRow("white's hue is powerless") << std::string("color-mix(in hsl, white, blue)") << "159 159 223";
+    QTest::newRow("mix of mixes") << std::string("color-mix(in srgb, color-mix(in srgb, red, blue), blue)")
+                                  << "64 0 191";
+
+    // Relative colors from a fixed origin, channel keywords in calc().
+    QTest::newRow("rgb from red") << std::string("rgb(from red r g b)") << "255 0 0";
+    QTest::newRow("rgb channels swapped") << std::string("rgb(from #3b82f6 b r g)") << "246 59 130";
+    QTest::newRow("rgb channel in calc") << std::string("rgb(from red calc(r / 2) g b)") << "128 0 0";
+    QTest::newRow("rgb channel from hsl") << std::string("rgb(from hsl(120 100% 25%) r g b)") << "0 128 0";
+    QTest::newRow("oklch lighter") << std::string("oklch(from #3b82f6 calc(l * 0.9) c h)") << "39 110 224";
+    QTest::newRow("hsl half as light") << std::string("hsl(from red h s calc(l / 2))") << "128 0 0";
+    QTest::newRow("hsl hue turned") << std::string("hsl(from red calc(h + 120) s l)") << "0 255 0";
+    QTest::newRow("hwb from red") << std::string("hwb(from red h w b)") << "255 0 0";
+    QTest::newRow("lab from red") << std::string("lab(from red l a b)") << "255 0 0";
+    QTest::newRow("lch from red") << std::string("lch(from red l c h)") << "255 0 0";
+    QTest::newRow("oklab from red") << std::string("oklab(from red l a b)") << "255 0 0";
+    QTest::newRow("color() srgb, alpha") << std::string("color(from green srgb r g b / 0.5)") << "0 128 0";
+    QTest::newRow("color() xyz") << std::string("color(from red xyz x y z)") << "255 0 0";
+    QTest::newRow("color() display-p3") << std::string("color(from red display-p3 r g b)") << "255 0 0";
+    QTest::newRow("origin relative too") << std::string("rgb(from rgb(from red r 100 b) r g b)") << "255 100 0";
+    QTest::newRow("constants beside keywords") << std::string("rgb(from red 0 calc(r - 55) 0)") << "0 200 0";
+    QTest::newRow("origin out of sRGB, clamped") << std::string("rgb(from color(display-p3 1 0 0) r g b)")
+                                                 << "255 0 0";
+
+    // contrast-color(): black or white, whichever contrasts more.
+    QTest::newRow("contrast of red") << std::string("contrast-color(red)") << "0 0 0";
+    QTest::newRow("contrast of navy") << std::string("contrast-color(navy)") << "255 255 255";
+    QTest::newRow("contrast of #767676") << std::string("contrast-color(#767676)") << "0 0 0";
+    QTest::newRow("contrast of #757575") << std::string("contrast-color(#757575)") << "255 255 255";
+    QTest::newRow("contrast of a mix") << std::string("contrast-color(color-mix(in srgb, red, blue))")
+                                       << "255 255 255";
+
+    // Typed arithmetic.
+    QTest::newRow("inches per pixel") << std::string("rgb(calc(1in / 1px) 0 0)") << "96 0 0";
+    QTest::newRow("a length's product divided") << std::string("rgb(calc(50 * 2px / 1px) 0 0)") << "100 0 0";
+    QTest::newRow("millimetres per centimetre") << std::string("rgb(calc(1cm / 1mm) 0 0)") << "10 0 0";
+    QTest::newRow("percent per percent") << std::string("rgb(calc(50% / 1%) 0 0)") << "50 0 0";
+    QTest::newRow("times") << std::string("rgb(calc(1s / 10ms) 0 0)") << "100 0 0";
+    QTest::newRow("frequencies") << std::string("rgb(calc(1khz / 10hz) 0 0)") << "100 0 0";
+    QTest::newRow("resolutions") << std::string("rgb(calc(1dppx / 1dpi) 0 0)") << "96 0 0";
+    QTest::newRow("squared length") << std::string("rgb(calc(1px * 1px / 1px / 1px) 0 0)") << "1 0 0";
+    QTest::newRow("angle per angle") << std::string("hsl(calc(1turn / 1deg) 100% 50%)") << "255 0 0";
+    QTest::newRow("length ratio times an angle") << std::string("hsl(calc(1px / 1px * 120deg) 100% 50%)")
+                                                 << "0 255 0";
+
+    // Declarations copied from a style sheet.
+    QTest::newRow("value and semicolon") << std::string("#336699;") << "51 102 153";
+    QTest::newRow("property") << std::string("color: #336699;") << "51 102 153";
+    QTest::newRow("custom property") << std::string("--brand: oklch(62% 0.19 260);") << "58 129 246";
+    QTest::newRow("!important") << std::string("background-color: rgb(0 0 0 / 50%) !important;") << "0 0 0";
+    QTest::newRow("!important, no semicolon") << std::string("color:red!important") << "255 0 0";
+    QTest::newRow("one color among other values") << std::string("border: 1px solid #336699;") << "51 102 153";
+    QTest::newRow("comments and blanks") << std::string("  color /* x */ :  teal ;  ") << "0 128 128";
+
+    // What browsers compute beyond the ranges.
+    QTest::newRow("hsl saturation over 100%") << std::string("hsl(0.21turn 107.835% 73.75%)") << "220 255 121";
+    QTest::newRow("hsl saturation 200%") << std::string("hsl(120 200% 30%)") << "0 153 0";
+    QTest::newRow("hwb negative blackness") << std::string("hwb(189.7grad none -6.3%)") << "0 255 216";
+    QTest::newRow("hwb negative whiteness") << std::string("hwb(0 -20% 10%)") << "230 0 0";
+    QTest::newRow("oklch lightness 100% is white") << std::string("oklch(100% 230 0deg)") << "255 255 255";
+    QTest::newRow("lab lightness 100 is white") << std::string("lab(100% 50 0)") << "255 255 255";
+    QTest::newRow("lch lightness over 100 is white") << std::string("lch(120 50 0)") << "255 255 255";
+    QTest::newRow("oklab lightness 0 is black") << std::string("oklab(0 0.2 0.1)") << "0 0 0";
+    QTest::newRow("lab lightness 0 is black") << std::string("lab(0% 50 0)") << "0 0 0";
+    QTest::newRow("rec2020 gray, BT.2020 curve") << std::string("color(rec2020 0.5 0.5 0.5)") << "139 139 139";
+}
+
+void tst_CssColor::level5()
+{
+    QFETCH(std::string, text);
+    QFETCH(QString, rgb);
+    QCOMPARE(readAs(text), rgb);
+}
+
+// calc() nests to the limit and is refused, naming it, beyond; so are texts
+// with too many terms.
+void tst_CssColor::limits()
+{
+    const auto nested = [](int depth) {
+        std::string t = "rgb(";
+        for (int i = 0; i < depth; ++i)
+            t += i % 2 ? "(" : "calc(";
+        t += "1";
+        for (int i = 0; i < depth; ++i)
+            t += ")";
+        return t + " 0 0)";
+    };
+    QCOMPARE(readAs(nested(100)), QStringLiteral("1 0 0"));
+    QCOMPARE(readAs(nested(core::cssMaxDepth)), QStringLiteral("1 0 0"));
+    QCOMPARE(int(core::readColor(nested(core::cssMaxDepth + 1)).refusal), int(core::CssRefusal::TooDeep));
+    // Colors inside colors count too.
+    std::string mixes = "red";
+    for (int i = 0; i < core::cssMaxDepth + 1; ++i)
+        mixes = "color-mix(in srgb, " + mixes + ", red)";
+    QCOMPARE(int(core::readColor(mixes).refusal), int(core::CssRefusal::TooDeep));
+
+    const auto terms = [](long n) {
+        std::string t = "rgb(calc(0";
+        for (long i = 1; i < n; ++i)
+            t += i == 1 ? " + 1" : " * 1";
+        return t + ") 0 0)";
+    };
+    QCOMPARE(readAs(terms(core::cssMaxTerms)), QStringLiteral("1 0 0"));
+    QCOMPARE(int(core::readColor(terms(core::cssMaxTerms + 1)).refusal), int(core::CssRefusal::TooManyTerms));
+
+    for (auto r : {core::CssRefusal::TooDeep, core::CssRefusal::TooManyTerms}) {
+        const std::string_view reason = core::refusalReason(r);
+        QVERIFY2(reason.find(r == core::CssRefusal::TooDeep ? "250" : "100,000") != std::string_view::npos,
+                 reason.data());
+    }
+}
+
 void tst_CssColor::valid()
 {
     QFETCH(std::string, text);
@@ -208,9 +365,20 @@ void tst_CssColor::refused_data()
     QTest::newRow("currentcolor") << std::string("CurrentColor") << R::CurrentColor;
     QTest::newRow("system color") << std::string("Canvas") << R::SystemColor;
     QTest::newRow("deprecated system color") << std::string("ButtonHighlight") << R::SystemColor;
-    QTest::newRow("relative rgb") << std::string("rgb(from red r g b)") << R::Relative;
-    QTest::newRow("relative color()") << std::string("color(from red srgb r g b)") << R::Relative;
-    QTest::newRow("color-mix") << std::string("color-mix(in srgb, red, blue)") << R::ColorMix;
+    QTest::newRow("relative from currentcolor") << std::string("rgb(from currentcolor r g b)") << R::CurrentColor;
+    QTest::newRow("relative from var()") << std::string("color(from var(--x) srgb r g b)") << R::Var;
+    QTest::newRow("color-mix of a system color") << std::string("color-mix(in srgb, Canvas, blue)")
+                                                 << R::SystemColor;
+    QTest::newRow("color-mix of light-dark()") << std::string("color-mix(in srgb, red, light-dark(red, blue))")
+                                               << R::LightDark;
+    QTest::newRow("contrast-color of currentcolor") << std::string("contrast-color(currentcolor)")
+                                                    << R::CurrentColor;
+    QTest::newRow("declaration with var()") << std::string("color: var(--brand);") << R::Var;
+    QTest::newRow("declaration, two colors") << std::string("border: 1px solid red, 2px solid blue;")
+                                             << R::ManyColors;
+    QTest::newRow("declaration, two colors in one value") << std::string("background: red blue") << R::ManyColors;
+    QTest::newRow("declaration, no color") << std::string("border: 1px solid") << R::NoColor;
+    QTest::newRow("declaration, empty value") << std::string("color: ;") << R::NoColor;
     QTest::newRow("light-dark") << std::string("light-dark(white, black)") << R::LightDark;
     QTest::newRow("var") << std::string("var(--brand)") << R::Var;
     QTest::newRow("var inside") << std::string("rgb(var(--r) 0 0)") << R::Var;
@@ -247,11 +415,38 @@ void tst_CssColor::refused_data()
     QTest::newRow("length in rgb") << std::string("rgb(1px 0 0)") << R::Invalid;
     QTest::newRow("calc plus without blanks") << std::string("rgb(calc(1+2) 0 0)") << R::Invalid;
     QTest::newRow("calc number plus percentage") << std::string("rgb(calc(50% + 10) 0 0)") << R::Invalid;
-    QTest::newRow("calc divided by an angle") << std::string("hsl(calc(10deg / 1deg) 0% 0%)") << R::Invalid;
+    QTest::newRow("calc angle in rgb") << std::string("rgb(calc(1deg * 2) 0 0)") << R::Invalid;
+    QTest::newRow("calc length per angle") << std::string("rgb(calc(1px / 1deg) 0 0)") << R::Invalid;
+    QTest::newRow("calc time in hsl") << std::string("hsl(calc(1s) 100% 50%)") << R::Invalid;
+    QTest::newRow("calc length plus number") << std::string("rgb(calc(1px + 1) 0 0)") << R::Invalid;
+    QTest::newRow("calc area plus length") << std::string("rgb(calc((1px * 1px + 1px) / 1px) 0 0)") << R::Invalid;
+    QTest::newRow("unknown unit") << std::string("rgb(calc(1foo / 1foo) 0 0)") << R::Invalid;
+    QTest::newRow("relative, two channels") << std::string("rgb(from red r g)") << R::Invalid;
+    QTest::newRow("relative, wrong keyword") << std::string("rgb(from red x g b)") << R::Invalid;
+    QTest::newRow("relative, commas") << std::string("rgb(from red r, g, b)") << R::Invalid;
+    QTest::newRow("relative, keyword of the origin elsewhere")
+        << std::string("rgb(from rgb(from red r g b) r g h)") << R::Invalid;
+    QTest::newRow("keyword outside a relative color") << std::string("rgb(r g b)") << R::Invalid;
+    QTest::newRow("color-mix three colors") << std::string("color-mix(in srgb, red, blue, green)") << R::Invalid;
+    QTest::newRow("color-mix one color") << std::string("color-mix(in srgb, red)") << R::Invalid;
+    QTest::newRow("color-mix percentage over 100") << std::string("color-mix(in srgb, red 150%, blue)") << R::Invalid;
+    QTest::newRow("color-mix negative percentage") << std::string("color-mix(in srgb, red -10%, blue)") << R::Invalid;
+    QTest::newRow("color-mix two percentages for one") << std::string("color-mix(in srgb, 10% red 20%, blue)")
+                                                      << R::Invalid;
+    QTest::newRow("color-mix number for a percentage") << std::string("color-mix(in srgb, red 0.5, blue)")
+                                                      << R::Invalid;
+    QTest::newRow("color-mix hue method in srgb") << std::string("color-mix(in srgb longer hue, red, blue)")
+                                                 << R::Invalid;
+    QTest::newRow("color-mix unknown space") << std::string("color-mix(in cmyk, red, blue)") << R::Invalid;
+    QTest::newRow("color-mix without a comma") << std::string("color-mix(in srgb red, blue)") << R::Invalid;
+    QTest::newRow("contrast-color of two colors") << std::string("contrast-color(red blue)") << R::Invalid;
     QTest::newRow("calc unknown constant") << std::string("rgb(calc(tau) 0 0)") << R::Invalid;
     QTest::newRow("text after the color") << std::string("rgb(1 2 3) x") << R::Invalid;
     QTest::newRow("two colors") << std::string("red blue") << R::Invalid;
-    QTest::newRow("declaration") << std::string("color: red;") << R::Invalid;
+    QTest::newRow("declaration without a value's end") << std::string("color: red; x") << R::Invalid;
+    QTest::newRow("two declarations") << std::string("color: red; background: blue;") << R::Invalid;
+    QTest::newRow("a rule") << std::string("a { color: red; }") << R::Invalid;
+    QTest::newRow("!important misspelt") << std::string("color: red !importnt") << R::Invalid;
     QTest::newRow("blank before (") << std::string("rgb (1 2 3)") << R::Invalid;
     QTest::newRow("string") << std::string("\"red\"") << R::Invalid;
     QTest::newRow("0x prefix") << std::string("0xFF8000") << R::Invalid;
@@ -379,11 +574,14 @@ void tst_CssColor::everyColorRoundTrips()
                 for (std::size_t n = 0; n < notations.size(); ++n) {
                     const std::string text = notations[n].write(c);
                     const core::CssReading css = core::readCssColor(text);
-                    const double off =
-                        css.color ? core::levelsFromCenter(core::toSrgb(css.color->space, css.color->coords), c) : 1.0;
+                    if (!css.color) {
+                        ++failures;
+                        continue;
+                    }
+                    const double off = core::levelsFromCenter(core::toSrgb(css.color->space, css.color->coords), c);
                     double &w = widest[t * notations.size() + n];
                     w = std::max(w, off);
-                    if (off > notations[n].margin + 1e-9 || core::parseColor(text) != c) {
+                    if (off > notations[n].margin + 1e-9 || core::toColorNumber(*css.color).color != c) {
                         ++failures;
                         int none = -1;
                         firstFailure.compare_exchange_strong(none, c);
@@ -418,7 +616,11 @@ void tst_CssColor::anyBytesAreSafe()
     std::string deep = "rgb(";
     for (int i = 0; i < 10'000; ++i)
         deep += "calc(";
-    QCOMPARE(readAs(deep + "1 2 3"), QStringLiteral("refused"));
+    QCOMPARE(int(core::readColor(deep + "1 2 3").refusal), int(core::CssRefusal::TooDeep));
+    std::string deepColors;
+    for (int i = 0; i < 100'000; ++i)
+        deepColors += "rgb(from ";
+    QCOMPARE(int(core::readColor(deepColors).refusal), int(core::CssRefusal::TooDeep));
     QCOMPARE(readAs("rgb(" + std::string(1'000'000, '9') + " 0 0)"), QStringLiteral("255 0 0"));
     QCOMPARE(readAs("rgb(0." + std::string(1'000'000, '0') + "1 0 0)"), QStringLiteral("0 0 0"));
     QCOMPARE(readAs("red /*" + std::string(1'000'000, '*')), QStringLiteral("255 0 0"));
