@@ -1334,7 +1334,9 @@ private:
 
     // A color in the interpolation space, with the components it lacks: its
     // own none carried over to analogous ones, and a hue that an achromatic
-    // color does not have.
+    // color does not have. Brought into OKLCh, a chroma below 0.02 leaves the
+    // hue to the other color, as Chromium mixes (#141312 with a blue is a
+    // darker blue, not a green).
     static CssColor inSpace(const CssColor &c, ColorSpace space)
     {
         CssColor r;
@@ -1355,7 +1357,7 @@ private:
             const bool gray = space == ColorSpace::Hsl     ? std::abs(r.coords[1]) < 1e-4
                               : space == ColorSpace::Hwb   ? r.coords[1] + r.coords[2] >= 100 - 1e-4
                               : space == ColorSpace::Lch   ? r.coords[1] < 1e-3
-                              : space == ColorSpace::Oklch ? r.coords[1] < 4e-6
+                              : space == ColorSpace::Oklch ? r.coords[1] < 0.02
                                                            : false;
             if (gray)
                 r.missing[hueIndex(space)] = true;
