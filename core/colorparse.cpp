@@ -180,7 +180,7 @@ std::optional<ColorNumber> parseColor(std::string_view text)
     return readColor(text).color;
 }
 
-static_assert(cssMaxDepth == 250 && cssMaxTerms == 100'000, "the reasons below name the limits");
+static_assert(cssMaxDepth == 100 && cssMaxTerms == 1'000'000, "the reasons below name the limits");
 
 std::string_view refusalReason(CssRefusal refusal)
 {
@@ -201,9 +201,9 @@ std::string_view refusalReason(CssRefusal refusal)
     case CssRefusal::PageContext:
         return "it depends on the page (font size, window, attributes)";
     case CssRefusal::TooDeep:
-        return "calc() and the colors in it nest more than 250 deep, the most this program reads";
+        return "calc() nests more than 100 deep, the most this program reads";
     case CssRefusal::TooManyTerms:
-        return "calc() has more than 100,000 terms, the most this program reads";
+        return "calc() has more than 1,000,000 terms, the most this program reads";
     case CssRefusal::ManyColors:
         return "the declaration's value holds more than one color";
     case CssRefusal::NoColor:

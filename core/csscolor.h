@@ -42,8 +42,8 @@ enum class CssRefusal {
 
 // calc() nests at most this deep, counting the colors around it (color-mix(),
 // relative colors); a text holds at most this many calc() terms.
-constexpr int cssMaxDepth = 250;
-constexpr long cssMaxTerms = 100'000;
+constexpr int cssMaxDepth = 100;
+constexpr long cssMaxTerms = 1'000'000;
 
 struct CssColor {
     ColorSpace space = ColorSpace::Srgb;

@@ -133,8 +133,9 @@ void tst_BrowserColor::sameColors()
         "rgb(from #3b82f6 b r g)", "oklch(from #3b82f6 calc(l * 0.9) c h)", "hsl(from red calc(h + 120) s l)",
         "lab(from teal l a b)", "color(from green srgb r g b / 0.5)", "rgb(from red r g)",
         "contrast-color(#767676)", "contrast-color(#757575)", "contrast-color(navy)",
-        "rgb(" + QString(100, QLatin1Char('(')) + "1" + QString(100, QLatin1Char(')')) + " 0 0)",
-        "rgb(calc(" + QStringList(QStringList() << "1").join("") + QString(" + 1").repeated(500) + ") 0 0)",
+        "rgb(" + QStringLiteral("calc(").repeated(100) + "1" + QString(100, QLatin1Char(')')) + " 0 0)",
+        "rgb(" + QStringLiteral("calc(").repeated(101) + "1" + QString(101, QLatin1Char(')')) + " 0 0)",
+        "rgb(calc(0 + 1" + QStringLiteral(" * 1").repeated(20'000) + ") 0 0)",
         "light-dark(red, blue)", "rgb(1px 0 0)", "#12345",
     };
     QString error;

@@ -318,7 +318,7 @@ void tst_CssColor::limits()
 
     for (auto r : {core::CssRefusal::TooDeep, core::CssRefusal::TooManyTerms}) {
         const std::string_view reason = core::refusalReason(r);
-        QVERIFY2(reason.find(r == core::CssRefusal::TooDeep ? "250" : "100,000") != std::string_view::npos,
+        QVERIFY2(reason.find(r == core::CssRefusal::TooDeep ? "100 deep" : "1,000,000") != std::string_view::npos,
                  reason.data());
     }
 }
