@@ -8,13 +8,17 @@
 // oklch(); color() in srgb, srgb-linear, display-p3, a98-rgb, prophoto-rgb,
 // rec2020, xyz, xyz-d50 and xyz-d65; the named colors; "none"; angles in deg,
 // grad, rad and turn; calc() and the other math functions over numbers,
-// percentages, angles and absolute lengths, with e, pi, infinity and NaN. Any
-// case, CSS comments and escapes. Values out of range are clamped or wrapped
-// as CSS Color 4 says; nothing is refused for being too large.
+// percentages and dimensions with typed arithmetic (calc(1in / 1px) is 96),
+// with e, pi, infinity and NaN; color-mix(), relative colors ("from") with
+// their channel keywords, and contrast-color() of fixed colors; a declaration
+// as copied from a style sheet ("color: #336699;"), whose value must hold one
+// color. Any case, CSS comments and escapes. Values out of range are clamped
+// or wrapped as browsers compute them; nothing is refused for being too large.
 //
 // Not read, each for a reason of its own: transparent, currentcolor, system
-// colors, relative colors, color-mix(), light-dark(), var() and anything that
-// depends on the page (font-relative lengths, env(), attr()).
+// colors, light-dark(), var() and anything that depends on the page
+// (font-relative lengths, env(), attr()), also inside another color; calc()
+// beyond its limits of nesting and terms.
 
 #include "core/colormodel.h"
 #include "core/colorspace.h"
