@@ -1617,7 +1617,7 @@ bool withinMargin(const Triple &rgb, ColorNumber color, double margin)
 
 namespace {
 
-CssReading readOne(std::string_view text);
+CssReading readOne(std::string_view text, bool bareHex);
 
 // A declaration as copied from a style sheet: "color: #336699;",
 // "--brand: oklch(62% 0.19 260);", "#336699;", "... !important". Its value's
@@ -1706,8 +1706,9 @@ std::optional<CssReading> readDeclaration(std::string_view text)
         }
         if (t.kind == Tok::Function || t.kind == Tok::LParen)
             ++depth;
-        else if (t.kind == Tok::Bad)
-            return std::nullopt;
+        else if (t.kind == Tok::Bad && (t.delim == ':' || t.delim == '{' || t.delim == '}'))
+            return std::nullopt; // a second declaration, or a rule
+        // Any other stray token is part of a value that is no color.
     }
     if (!declaration && !ended)
         return std::nullopt;
@@ -1716,7 +1717,8 @@ std::optional<CssReading> readDeclaration(std::string_view text)
     int colors = 0;
     CssRefusal reason = CssRefusal::Invalid;
     for (std::size_t i = 0; i < count; ++i) {
-        const CssReading r = readOne(text.substr(parts[i].first, parts[i].second - parts[i].first));
+        // Six bare digits in a value are a number and a unit to a style sheet.
+        const CssReading r = readOne(text.substr(parts[i].first, parts[i].second - parts[i].first), false);
         if (r.color) {
             found = r;
             ++colors;
@@ -1731,11 +1733,11 @@ std::optional<CssReading> readDeclaration(std::string_view text)
     return found;
 }
 
-CssReading readOne(std::string_view text)
+CssReading readOne(std::string_view text, bool bareHex)
 {
     CssReading r;
     try {
-        if (isBareHex(text)) {
+        if (bareHex && isBareHex(text)) {
             std::string digits;
             for (char c : text) {
                 if (!isWhite(c))
@@ -1760,7 +1762,7 @@ CssReading readCssColor(std::string_view text)
         if (auto d = readDeclaration(text))
             return *d;
     }
-    return readOne(text);
+    return readOne(text, true);
 }
 
 SrgbResult toColorNumber(const CssColor &color)

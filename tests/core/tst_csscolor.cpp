@@ -264,6 +264,7 @@ void tst_CssColor::level5_data()
     QTest::newRow("!important, no semicolon") << std::string("color:red!important") << "255 0 0";
     QTest::newRow("one color among other values") << std::string("border: 1px solid #336699;") << "51 102 153";
     QTest::newRow("comments and blanks") << std::string("  color /* x */ :  teal ;  ") << "0 128 128";
+    QTest::newRow("a stray token beside the color") << std::string("font: \"x\" red;") << "255 0 0";
 
     // What browsers compute beyond the ranges.
     QTest::newRow("hsl saturation over 100%") << std::string("hsl(0.21turn 107.835% 73.75%)") << "220 255 121";
@@ -446,6 +447,7 @@ void tst_CssColor::refused_data()
     QTest::newRow("declaration without a value's end") << std::string("color: red; x") << R::Invalid;
     QTest::newRow("two declarations") << std::string("color: red; background: blue;") << R::Invalid;
     QTest::newRow("a rule") << std::string("a { color: red; }") << R::Invalid;
+    QTest::newRow("bare digits in a declaration") << std::string("color: 336699;") << R::NoColor;
     QTest::newRow("!important misspelt") << std::string("color: red !importnt") << R::Invalid;
     QTest::newRow("blank before (") << std::string("rgb (1 2 3)") << R::Invalid;
     QTest::newRow("string") << std::string("\"red\"") << R::Invalid;
