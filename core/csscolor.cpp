@@ -847,7 +847,8 @@ private:
             Name chosen;
             skipWs();
             if (peek().kind == Tok::Ident && peek().name != "e" && peek().name != "pi" &&
-                peek().name != "infinity" && peek().name != "-infinity" && peek().name != "nan") {
+                peek().name != "infinity" && peek().name != "-infinity" && peek().name != "nan" &&
+                !channel(peek().name.view())) {
                 chosen = take().name;
                 strategy = chosen.view();
                 if (strategy != "nearest" && strategy != "up" && strategy != "down" && strategy != "to-zero")

@@ -232,6 +232,8 @@ void tst_CssColor::level5_data()
     QTest::newRow("color() display-p3") << std::string("color(from red display-p3 r g b)") << "255 0 0";
     QTest::newRow("origin relative too") << std::string("rgb(from rgb(from red r 100 b) r g b)") << "255 100 0";
     QTest::newRow("constants beside keywords") << std::string("rgb(from red 0 calc(r - 55) 0)") << "0 200 0";
+    QTest::newRow("keyword in round()") << std::string("rgb(from #3b82f6 round(r, 10) round(down, g, 100) b)")
+                                        << "60 100 246";
     QTest::newRow("origin out of sRGB, clamped") << std::string("rgb(from color(display-p3 1 0 0) r g b)")
                                                  << "255 0 0";
 
