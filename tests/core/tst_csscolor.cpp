@@ -215,6 +215,24 @@ void tst_CssColor::level5_data()
     QTest::newRow("mix of mixes") << std::string("color-mix(in srgb, color-mix(in srgb, red, blue), blue)")
                                   << "64 0 191";
 
+    // The examples of the public documentation and feature tests.
+    QTest::newRow("hsl, coral 80%") << std::string("color-mix(in hsl, hsl(200 50 80), coral 80%)") << "247 103 149";
+    QTest::newRow("lch longer hue, coral") << std::string("color-mix(in lch longer hue, hsl(200deg 50% 80%), coral)")
+                                           << "136 202 134";
+    QTest::newRow("lab, plum 60%, red 50%") << std::string("color-mix(in lab, plum 60%, #f00 50%)") << "247 112 125";
+    QTest::newRow("srgb, teal 65%") << std::string("color-mix(in srgb, teal 65%, olive)") << "45 128 83";
+    QTest::newRow("srgb, legacy rgb with alpha")
+        << std::string("color-mix(in srgb, rgb(255, 0, 0, .2) 65%, olive)") << "162 93 0";
+    QTest::newRow("lch, teal 65%") << std::string("color-mix(in lch, teal 65%, olive)") << "20 134 95";
+    QTest::newRow("hwb, teal 65%") << std::string("color-mix(in hwb, teal 65%, olive)") << "0 128 38";
+    QTest::newRow("xyz, teal 65%") << std::string("color-mix(in xyz, teal 65%, olive)") << "78 128 105";
+    QTest::newRow("lab, teal 65%") << std::string("color-mix(in lab, teal 65%, olive)") << "80 128 93";
+    QTest::newRow("rgb from indianred") << std::string("rgb(from indianred 255 g b)") << "255 92 92";
+    QTest::newRow("hsl from lightseagreen") << std::string("hsl(from lightseagreen calc(h + 180) s l)")
+                                            << "178 32 40";
+    QTest::newRow("lab from orchid") << std::string("lab(from orchid l 0 0)") << "152 152 152";
+    QTest::newRow("lch from peru") << std::string("lch(from peru calc(l * 0.8) c h)") << "169 101 32";
+
     // Relative colors from a fixed origin, channel keywords in calc().
     QTest::newRow("rgb from red") << std::string("rgb(from red r g b)") << "255 0 0";
     QTest::newRow("rgb channels swapped") << std::string("rgb(from #3b82f6 b r g)") << "246 59 130";
@@ -427,6 +445,8 @@ void tst_CssColor::refused_data()
     QTest::newRow("relative, two channels") << std::string("rgb(from red r g)") << R::Invalid;
     QTest::newRow("relative, wrong keyword") << std::string("rgb(from red x g b)") << R::Invalid;
     QTest::newRow("relative, commas") << std::string("rgb(from red r, g, b)") << R::Invalid;
+    QTest::newRow("relative, calc() plus without blanks") << std::string("hsl(from red calc(h+180) s l)")
+                                                          << R::Invalid;
     QTest::newRow("relative, keyword of the origin elsewhere")
         << std::string("rgb(from rgb(from red r g b) r g h)") << R::Invalid;
     QTest::newRow("keyword outside a relative color") << std::string("rgb(r g b)") << R::Invalid;
