@@ -973,7 +973,15 @@ private:
         // The inner color sees no channel keywords of an outer relative color.
         const int channels = m_channelCount;
         m_channelCount = 0;
-        CssColor c = color();
+        CssColor c;
+        // Inside another color, transparent is a color like any other: black
+        // with no alpha, whose hue and saturation a mix leaves to the other.
+        if (peek().kind == Tok::Ident && peek().name == "transparent") {
+            take();
+            c = srgb8(0, 0, 0, 0);
+        } else {
+            c = color();
+        }
         m_channelCount = channels;
         --m_colorDepth;
         return c;
@@ -1038,7 +1046,8 @@ private:
             const ColorSpace space = ok ? (polar ? ColorSpace::Oklch : ColorSpace::Oklab)
                                         : (polar ? ColorSpace::Lch : ColorSpace::Lab);
             const auto from = origin();
-            const Args a = from ? relativeArguments(*from, space, {"l", polar ? "c" : "a", polar ? "h" : "b"}, {1, 1, 1})
+            const Args a = from ? relativeArguments(*from, space, {"l", polar ? "c" : "a", polar ? "h" : "b"},
+                                                    {1, 1, 1})
                                 : modern(arguments());
             CssColor c = polar ? lchLike(space, a, ok ? 1 : 100, ok ? 0.4 : 150)
                                : labLike(space, a, ok ? 1 : 100, ok ? 0.4 : 125);

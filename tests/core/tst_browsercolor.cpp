@@ -74,7 +74,8 @@ QStringList browserRead(const QStringList &texts, QString *error)
     const qsizetype open = dom.indexOf(QLatin1String("<pre id=\"o\">["));
     const qsizetype close = dom.indexOf(QLatin1String("]</pre>"), open);
     if (open < 0 || close < 0) {
-        *error = QStringLiteral("no answer from chromium: ") + QString::fromUtf8(browser.readAllStandardError()).left(300);
+        *error = QStringLiteral("no answer from chromium: ") +
+                 QString::fromUtf8(browser.readAllStandardError()).left(300);
         return {};
     }
     const qsizetype from = open + 13;
@@ -134,7 +135,9 @@ void tst_BrowserColor::sameColors()
         "lab(from teal l a b)", "color(from green srgb r g b / 0.5)", "rgb(from red r g)",
         "color-mix(in lch longer hue, hsl(200deg 50% 80%), coral)", "color-mix(in hwb, teal 65%, olive)",
         "color-mix(in srgb, rgb(255, 0, 0, .2) 65%, olive)", "lch(from peru calc(l * 0.8) c h)",
-        "hsl(from lightseagreen calc(h+180) s l)", "contrast-color(#767676)", "contrast-color(#757575)", "contrast-color(navy)",
+        "hsl(from lightseagreen calc(h+180) s l)", "contrast-color(#767676)", "contrast-color(#757575)",
+        "contrast-color(navy)", "rgb(from rebeccapurple b alpha r / g)", "hsl(from rebeccapurple h alpha l / s)",
+        "color-mix(in hsl, transparent, hsl(30deg 30% 40%))", "color-mix(in hwb, white, blue)",
         "rgb(" + QStringLiteral("calc(").repeated(100) + "1" + QString(100, QLatin1Char(')')) + " 0 0)",
         "rgb(" + QStringLiteral("calc(").repeated(101) + "1" + QString(101, QLatin1Char(')')) + " 0 0)",
         "rgb(calc(0 + 1" + QStringLiteral(" * 1").repeated(20'000) + ") 0 0)",

@@ -51,6 +51,8 @@ private slots:
     void valid();
     void level5_data();
     void level5();
+    void conformance_data();
+    void conformance();
     void limits();
     void alpha_data();
     void alpha();
@@ -248,6 +250,7 @@ void tst_CssColor::level5_data()
     QTest::newRow("color() srgb, alpha") << std::string("color(from green srgb r g b / 0.5)") << "0 128 0";
     QTest::newRow("color() xyz") << std::string("color(from red xyz x y z)") << "255 0 0";
     QTest::newRow("color() display-p3") << std::string("color(from red display-p3 r g b)") << "255 0 0";
+    QTest::newRow("from transparent") << std::string("rgb(from transparent 10 g b / 1)") << "10 0 0";
     QTest::newRow("origin relative too") << std::string("rgb(from rgb(from red r 100 b) r g b)") << "255 100 0";
     QTest::newRow("constants beside keywords") << std::string("rgb(from red 0 calc(r - 55) 0)") << "0 200 0";
     QTest::newRow("keyword in round()") << std::string("rgb(from #3b82f6 round(r, 10) round(down, g, 100) b)")
@@ -304,6 +307,121 @@ void tst_CssColor::level5()
     QFETCH(std::string, text);
     QFETCH(QString, rgb);
     QCOMPARE(readAs(text), rgb);
+}
+
+// Cases of the public conformance set (css-color parsing: color-mix and
+// relative colors), each with the color(srgb ...) it computes to there; color
+// and alpha must agree.
+void tst_CssColor::conformance_data()
+{
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<std::string>("computed");
+    const auto row = [](const char *text, const char *computed) {
+        QTest::newRow(text) << std::string(text) << std::string(computed);
+    };
+    row("rgb(from rgb(20%, 40%, 60%, 80%) r g b / alpha)",
+        "color(srgb 0.2 0.4 0.6 / 0.8)");
+    row("rgb(from hsl(120deg 20% 50% / .5) r g b / alpha)",
+        "color(srgb 0.4 0.6 0.4 / 0.5)");
+    row("rgb(from rebeccapurple 25 g b / alpha)",
+        "color(srgb 0.09803922 0.2 0.6)");
+    row("rgb(from rebeccapurple b alpha r / g)",
+        "color(srgb 0.6 0.00392157 0.4)");
+    row("rgb(from rebeccapurple alpha alpha alpha / alpha)",
+        "color(srgb 0.00392157 0.00392157 0.00392157)");
+    row("rgb(from rebeccapurple r 20% 10)",
+        "color(srgb 0.4 0.2 0.03921569)");
+    row("rgb(from rebeccapurple r calc(b * .5 - g * .5) 10)",
+        "color(srgb 0.4 0.2 0.03921569)");
+    row("rgb(from rgb(100 110 120 / 0.8) calc(r + 1) calc(g + 1) calc(b + 1) / calc(alpha + 0.01))",
+        "color(srgb 0.39607843 0.43529412 0.4745098 / 0.81)");
+    row("rgb(from rebeccapurple calc((r / 255) * 100%) calc((g / 255) * 100%) calc((b / 255) * 100%) / calc(alpha * 100%))",
+        "color(srgb 0.4 0.2 0.6)");
+    row("rgb(from rgb(from rebeccapurple r g b / calc(alpha - 1.5)) r g b / calc(alpha + 0.5))",
+        "color(srgb 0.4 0.2 0.6 / 0.5)");
+    row("rgb(from rgb(20% none 60%) r g b)",
+        "color(srgb 0.2 none 0.6)");
+    row("color-mix(in srgb, rgb(from rebeccapurple none g b), rebeccapurple)",
+        "color(srgb 0.4 0.2 0.6)");
+    row("rgb(from color-mix(in srgb, red, red) r g b / alpha)",
+        "color(srgb 1 0 0)");
+    row("hsl(from rebeccapurple 0 s l / alpha)",
+        "color(srgb 0.6 0.2 0.2)");
+    row("hsl(from rebeccapurple 25deg s l / alpha)",
+        "color(srgb 0.6 0.36666667 0.2)");
+    row("hsl(from rebeccapurple h l s)",
+        "color(srgb 0.5 0.3 0.7)");
+    row("hsl(from rebeccapurple h alpha l / s)",
+        "color(srgb 0.4 0.396 0.404)");
+    row("hsl(from rebeccapurple h alpha alpha / alpha)",
+        "color(srgb 0.01 0.0099 0.0101)");
+    row("hsl(from rgb(20%, 40%, 60%, 80%) h alpha l / s)",
+        "color(srgb 0.3968 0.4 0.4032)");
+    row("hsl(from hsl(20 30 40 / 0.8) calc(h + 1) calc(s + 1) calc(l + 1) / calc(alpha + 0.01))",
+        "color(srgb 0.5371 0.37187 0.2829 / 0.81)");
+    row("hsl(from rebeccapurple calc((h / 360) * 360deg) calc((s / 100) * 100%) calc((l / 100) * 100%) / calc(alpha * 100%))",
+        "color(srgb 0.4 0.2 0.6)");
+    row("hsl(from rebeccapurple h s calc(50% * l / 100))",
+        "color(srgb 0.2 0.1 0.3)");
+    row("color-mix(in hsl, hsl(120deg 10% 20%) 0%, hsl(30deg 30% 40%))",
+        "color(srgb 0.52 0.4 0.28)");
+    row("color-mix(in hsl, hsl(120deg 10% 20% / .4), hsl(30deg 30% 40% / .8))",
+        "color(srgb 0.37222222 0.41111111 0.25555556 / 0.6)");
+    row("color-mix(in hsl, 25% hsl(120deg 10% 20% / .4), hsl(30deg 30% 40% / .8))",
+        "color(srgb 0.4722449 0.44704082 0.27061224 / 0.7)");
+    row("color-mix(in hsl, white 10%, blue)",
+        "color(srgb 0.145 0.145 0.955)");
+    row("color-mix(in hsl, hsl(50deg 50% 50%), hsl(330deg 50% 50%))",
+        "color(srgb 0.75 0.33333333 0.25)");
+    row("color-mix(in hsl increasing hue, hsl(50deg 50% 50%), hsl(330deg 50% 50%))",
+        "color(srgb 0.25 0.66666667 0.75)");
+    row("color-mix(in hsl decreasing hue, hsl(320deg 50% 50%), hsl(20deg 50% 50%))",
+        "color(srgb 0.25 0.75 0.66666667)");
+    row("color-mix(in hsl longer hue, hsl(60deg 50% 50%), hsl(60deg 50% 50%))",
+        "color(srgb 0.25 0.25 0.75)");
+    row("color-mix(in hsl, hsl(120deg 20% none), hsl(30deg 40% 60%))",
+        "color(srgb 0.66 0.72 0.48)");
+    row("color-mix(in hwb, hwb(120deg 10% 20%), 25% hwb(30deg 30% 40% / .8))",
+        "color(srgb 0.37302632 0.75789474 0.14210526 / 0.95)");
+    row("color-mix(in hwb, transparent 10%, hwb(30deg 30% 40%))",
+        "color(srgb 0.6 0.45 0.3 / 0.9)");
+    row("color-mix(in hwb, hwb(120deg 10% 20% / 0) 10%, hwb(30deg 30% 40%))",
+        "color(srgb 0.6 0.495 0.3 / 0.9)");
+    row("color-mix(in hsl, hsl(120deg 10% 20%) 12.5%, hsl(30deg 30% 40%) 37.5%)",
+        "color(srgb 0.4375 0.415625 0.2625 / 0.5)");
+    row("color-mix(in hsl, transparent, hsl(30deg 30% 40%))",
+        "color(srgb 0.52 0.4 0.28 / 0.5)");
+    row("color-mix(in hsl, hsl(120deg 10% 20% / 0), hsl(30deg 30% 40%))",
+        "color(srgb 0.46 0.52 0.28 / 0.5)");
+    row("color-mix(in hsl longer hue, red, transparent)",
+        "color(srgb 0 1 1 / 0.5)");
+    row("color-mix(in hsl, hsl(none 20% 40%), hsl(30deg none 80%))",
+        "color(srgb 0.68 0.6 0.52)");
+    row("color-mix(in hsl, hsl(none none none), hsl(30deg 40% 80%))",
+        "color(srgb 0.88 0.8 0.72)");
+    row("color-mix(in hsl, hsl(120deg 40% 40% / none), hsl(0deg 40% 40% / 0.5))",
+        "color(srgb 0.56 0.56 0.24 / 0.5)");
+    row("color-mix(in hsl, hsl(30deg 40% 80% / 25%) 0%, hsl(none 50% none / none))",
+        "color(srgb 0.9 0.8 0.7 / 0.25)");
+    row("color-mix(in hwb, white, blue)",
+        "color(srgb 0.5 0.5 1)");
+    row("color-mix(in hwb, hwb(120deg 10% 20% / .4) 25%, hwb(30deg 30% 40% / .8))",
+        "color(srgb 0.62857143 0.58392857 0.27142857 / 0.7)");
+    row("color-mix(in hsl shorter hue, red, white)",
+        "color(srgb 0.875 0.625 0.625)");
+    row("color-mix(in hsl, hsl(120deg 10% 20%) 0%, hsl(30deg 30% 40%) 0%)",
+        "color(srgb 0.33 0.36 0.24 / 0)");
+}
+
+void tst_CssColor::conformance()
+{
+    QFETCH(std::string, text);
+    QFETCH(std::string, computed);
+    const core::ColorReading got = core::readColor(text);
+    const core::ColorReading want = core::readColor(computed);
+    QVERIFY(want.color);
+    QCOMPARE(readAs(text), readAs(computed));
+    QVERIFY2(std::abs(got.alpha - want.alpha) < 1e-6, qPrintable(QString::number(got.alpha)));
 }
 
 // calc() nests to the limit and is refused, naming it, beyond; so are texts
