@@ -411,7 +411,12 @@ void tst_CssColor::conformance_data()
         "color(srgb 0.875 0.625 0.625)");
     row("color-mix(in hsl, hsl(120deg 10% 20%) 0%, hsl(30deg 30% 40%) 0%)",
         "color(srgb 0.33 0.36 0.24 / 0)");
+    // Here the conformance set keeps the origin's none through r g b; Chromium
+    // makes it 0, and so does the program.
+    row("color-mix(in srgb, rgb(from rgb(20% none 60%) r g b), rgb(0 255 0))",
+        "color(srgb 0.1 0.5 0.3)");
 }
+
 
 void tst_CssColor::conformance()
 {
