@@ -568,6 +568,15 @@ void tst_CssColor::refused_data()
     QTest::newRow("relative, two channels") << std::string("rgb(from red r g)") << R::Invalid;
     QTest::newRow("relative, wrong keyword") << std::string("rgb(from red x g b)") << R::Invalid;
     QTest::newRow("relative, commas") << std::string("rgb(from red r, g, b)") << R::Invalid;
+    QTest::newRow("relative, angle for a channel") << std::string("rgb(from rebeccapurple r 10deg 10)") << R::Invalid;
+    QTest::newRow("relative, percentage for a hue") << std::string("hsl(from rebeccapurple 10% s l)")
+                                                            << R::Invalid;
+    QTest::newRow("relative, hue as percentage") << std::string("lch(from lch(.70 45 30) l c 10%)") << R::Invalid;
+    QTest::newRow("relative, alpha an angle") << std::string("color(from color(srgb 0.7 0.5 0.3) srgb r g b / 10deg)")
+                                              << R::Invalid;
+    QTest::newRow("relative, rgb keyword in xyz") << std::string("color(from color(xyz 7 -20.5 100) xyz r y z)")
+                                                  << R::Invalid;
+    QTest::newRow("relative, hsl keyword in rgb") << std::string("rgb(from rebeccapurple h g b)") << R::Invalid;
     QTest::newRow("relative, calc() plus without blanks") << std::string("hsl(from red calc(h+180) s l)")
                                                           << R::Invalid;
     QTest::newRow("relative, keyword of the origin elsewhere")
