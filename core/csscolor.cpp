@@ -1290,15 +1290,19 @@ private:
         Value v;
         if (t.kind == Tok::Percentage) {
             v = quantity(take());
+            if (!(v.v >= 0 && v.v <= 100))
+                fail();
         } else if (t.kind == Tok::Function && isMathFunction(t.name.view())) {
+            // A calculated percentage is clamped into range, as browsers do.
             const Token f = take();
             v = math(f.name.view(), 0);
+            v.v = std::isnan(v.v) ? 0 : std::clamp(v.v, 0.0, 100.0);
         } else if (t.kind == Tok::Number || t.kind == Tok::Dimension) {
             fail();
         } else {
             return std::nullopt;
         }
-        if (v.type != Type::Percent || !(v.v >= 0 && v.v <= 100))
+        if (v.type != Type::Percent)
             fail();
         return v.v;
     }

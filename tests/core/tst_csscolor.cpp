@@ -209,6 +209,10 @@ void tst_CssColor::level5_data()
     QTest::newRow("percentages scaled to 100") << std::string("color-mix(in srgb, red 10%, blue 30%)") << "64 0 191";
     QTest::newRow("percentage in calc()") << std::string("color-mix(in srgb, red calc(100% / 4), blue)")
                                           << "64 0 191";
+    QTest::newRow("calculated percentage over 100% is 100%")
+        << std::string("color-mix(in srgb, red calc(50% + 60%), blue)") << "255 0 0";
+    QTest::newRow("calculated percentage below 0 is 0") << std::string("color-mix(in srgb, red calc(-10%), blue)")
+                                                        << "0 0 255";
     QTest::newRow("premultiplied alpha") << std::string("color-mix(in srgb, rgb(255 0 0 / 0.5), blue)")
                                          << "85 0 170";
     QTest::newRow("none takes the other's") << std::string("color-mix(in srgb, rgb(none 0 0), rgb(200 0 0))")
