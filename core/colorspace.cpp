@@ -63,12 +63,33 @@ double prophotoToLinear(double c)
     return a <= et2 ? c / 16 : std::copysign(std::pow(a, 1.8), c);
 }
 
+// The BT.2020 camera curve, as browsers ship it (not a pure 2.4 gamma).
+constexpr double rec2020Alpha = 1.09929682680944;
+constexpr double rec2020Beta = 0.018053968510807;
+
 double rec2020ToLinear(double c)
 {
-    constexpr double alpha = 1.09929682680944;
-    constexpr double beta = 0.018053968510807;
     const double a = std::abs(c);
-    return a < beta * 4.5 ? c / 4.5 : std::copysign(std::pow((a + alpha - 1) / alpha, 1 / 0.45), c);
+    return a < rec2020Beta * 4.5 ? c / 4.5
+                                 : std::copysign(std::pow((a + rec2020Alpha - 1) / rec2020Alpha, 1 / 0.45), c);
+}
+
+double rec2020FromLinear(double c)
+{
+    const double a = std::abs(c);
+    return a < rec2020Beta ? c * 4.5 : std::copysign(rec2020Alpha * std::pow(a, 0.45) - (rec2020Alpha - 1), c);
+}
+
+double a98FromLinear(double c)
+{
+    return std::copysign(std::pow(std::abs(c), 256.0 / 563), c);
+}
+
+double prophotoFromLinear(double c)
+{
+    constexpr double et = 1.0 / 512;
+    const double a = std::abs(c);
+    return a >= et ? std::copysign(std::pow(a, 1 / 1.8), c) : 16 * c;
 }
 
 constexpr Matrix linearSrgbToXyz{{
@@ -139,6 +160,23 @@ constexpr Matrix lmsToXyz{{
     {-0.0763729366746601, -0.4214933324022432, 1.5869240198367816},
 }};
 
+Matrix inverse(const Matrix &m)
+{
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    Matrix r{};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            // The cofactor of m[j][i], divided by the determinant.
+            const auto a = static_cast<std::size_t>((j + 1) % 3), b = static_cast<std::size_t>((j + 2) % 3);
+            const auto c = static_cast<std::size_t>((i + 1) % 3), d = static_cast<std::size_t>((i + 2) % 3);
+            r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = (m[a][c] * m[b][d] - m[a][d] * m[b][c]) / det;
+        }
+    }
+    return r;
+}
+
 // CIE Lab, relative to the D50 white.
 constexpr Triple d50White{0.3457 / 0.3585, 1.0, (1.0 - 0.3457 - 0.3585) / 0.3585};
 constexpr double labKappa = 24389.0 / 27;
@@ -153,6 +191,15 @@ Triple labToXyzD50(const Triple &lab)
     const double y = lab[0] > labKappa * labEpsilon ? f1 * f1 * f1 : lab[0] / labKappa;
     const double z = f2 * f2 * f2 > labEpsilon ? f2 * f2 * f2 : (116 * f2 - 16) / labKappa;
     return {x * d50White[0], y * d50White[1], z * d50White[2]};
+}
+
+Triple labFromXyzD50(const Triple &xyz)
+{
+    const auto f = [](double v) { return v > labEpsilon ? std::cbrt(v) : (labKappa * v + 16) / 116; };
+    const double f0 = f(xyz[0] / d50White[0]);
+    const double f1 = f(xyz[1] / d50White[1]);
+    const double f2 = f(xyz[2] / d50White[2]);
+    return {116 * f1 - 16, 500 * (f0 - f1), 200 * (f1 - f2)};
 }
 
 Triple oklabToXyz(const Triple &lab)
@@ -170,6 +217,14 @@ Triple fromPolar(const Triple &lch)
 {
     const double h = lch[2] * std::numbers::pi / 180;
     return {lch[0], lch[1] * std::cos(h), lch[1] * std::sin(h)};
+}
+
+Triple toPolar(const Triple &lab)
+{
+    double h = std::atan2(lab[2], lab[1]) * 180 / std::numbers::pi;
+    if (h < 0)
+        h += 360;
+    return {lab[0], std::hypot(lab[1], lab[2]), h};
 }
 
 double wrapHue(double h)
@@ -247,6 +302,67 @@ Triple toXyzD65(ColorSpace space, const Triple &c)
         return oklabToXyz(fromPolar(c));
     }
     return c;
+}
+
+Triple fromXyzD65(ColorSpace space, const Triple &xyz)
+{
+    static const Matrix toP3 = inverse(linearP3ToXyz);
+    static const Matrix toA98 = inverse(linearA98ToXyz);
+    static const Matrix toProphoto = inverse(linearProphotoToXyzD50);
+    static const Matrix toRec2020 = inverse(linearRec2020ToXyz);
+    static const Matrix d65ToD50 = inverse(d50ToD65);
+    switch (space) {
+    case ColorSpace::Srgb:
+        return srgbFromXyzD65(xyz);
+    case ColorSpace::Hsl:
+        return hslFromSrgb(srgbFromXyzD65(xyz));
+    case ColorSpace::Hwb:
+        return hwbFromSrgb(srgbFromXyzD65(xyz));
+    case ColorSpace::SrgbLinear:
+        return mul(xyzToLinearSrgb, xyz);
+    case ColorSpace::DisplayP3:
+        return each(mul(toP3, xyz), srgbFromLinear);
+    case ColorSpace::A98Rgb:
+        return each(mul(toA98, xyz), a98FromLinear);
+    case ColorSpace::ProphotoRgb:
+        return each(mul(toProphoto, mul(d65ToD50, xyz)), prophotoFromLinear);
+    case ColorSpace::Rec2020:
+        return each(mul(toRec2020, xyz), rec2020FromLinear);
+    case ColorSpace::XyzD50:
+        return mul(d65ToD50, xyz);
+    case ColorSpace::XyzD65:
+        return xyz;
+    case ColorSpace::Lab:
+        return labFromXyzD50(mul(d65ToD50, xyz));
+    case ColorSpace::Lch:
+        return toPolar(labFromXyzD50(mul(d65ToD50, xyz)));
+    case ColorSpace::Oklab:
+        return xyzToOklab(xyz);
+    case ColorSpace::Oklch:
+        return toPolar(xyzToOklab(xyz));
+    }
+    return xyz;
+}
+
+Triple convertColor(ColorSpace from, const Triple &c, ColorSpace to)
+{
+    if (from == to)
+        return c;
+    const auto srgbFamily = [](ColorSpace s) {
+        return s == ColorSpace::Srgb || s == ColorSpace::Hsl || s == ColorSpace::Hwb;
+    };
+    if (srgbFamily(from) && srgbFamily(to)) {
+        const Triple rgb = toSrgb(from, c);
+        return to == ColorSpace::Srgb ? rgb : to == ColorSpace::Hsl ? hslFromSrgb(rgb) : hwbFromSrgb(rgb);
+    }
+    return fromXyzD65(to, toXyzD65(from, c));
+}
+
+Triple hwbFromSrgb(const Triple &rgb)
+{
+    const double max = std::max({rgb[0], rgb[1], rgb[2]});
+    const double min = std::min({rgb[0], rgb[1], rgb[2]});
+    return {hslFromSrgb(rgb)[0], min * 100, (1 - max) * 100};
 }
 
 Triple srgbFromXyzD65(const Triple &xyz)

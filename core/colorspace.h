@@ -36,6 +36,12 @@ Triple toXyzD65(ColorSpace space, const Triple &c);
 // lies outside sRGB.
 Triple srgbFromXyzD65(const Triple &xyz);
 
+// The coordinates in a space of the XYZ relative to D65 (the inverse of toXyzD65).
+Triple fromXyzD65(ColorSpace space, const Triple &xyz);
+
+// A color's coordinates in another space, without gamut mapping.
+Triple convertColor(ColorSpace from, const Triple &c, ColorSpace to);
+
 // Gamma-encoded sRGB, not clamped.
 Triple toSrgb(ColorSpace space, const Triple &c);
 
@@ -44,6 +50,9 @@ Triple srgbFromOklab(const Triple &lab);
 Triple oklchFromSrgb(const Triple &rgb);
 // Hue in degrees 0 to 360, saturation and lightness 0 to 100.
 Triple hslFromSrgb(const Triple &rgb);
+
+// Hue in degrees, whiteness and blackness 0 to 100.
+Triple hwbFromSrgb(const Triple &rgb);
 
 bool inSrgbGamut(const Triple &rgb);
 

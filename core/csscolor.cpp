@@ -193,12 +193,20 @@ public:
         case ':':
         case '\\':
             t.kind = Tok::Bad;
+            t.delim = c;
             return;
         default:
             break;
         }
         t.kind = Tok::Delim;
         t.delim = c;
+    }
+
+    // Where the next token starts.
+    std::size_t pos()
+    {
+        skipComments();
+        return m_i;
     }
 
 private:
@@ -345,14 +353,67 @@ private:
 
 // ---------------------------------------------------------------- values
 
-enum class Type { Number, Percent, Angle, Length, None };
+// What a value is: a number, a percentage, an angle, a length, another
+// dimension or product of dimensions, or none.
+enum class Type { Number, Percent, Angle, Length, Other, None };
+
+// The exponents of the base units a value carries: calc(1in / 1px) is a
+// number, calc(2px * 3px) a length squared.
+enum Base : std::size_t { LengthBase, AngleBase, TimeBase, FrequencyBase, ResolutionBase, PercentBase, Bases };
+using Exponents = std::array<signed char, Bases>;
 
 struct Value {
+    Value(double value = 0, Type t = Type::Number) : v(value), type(t)
+    {
+        if (t == Type::Percent)
+            dims[PercentBase] = 1;
+        else if (t == Type::Angle)
+            dims[AngleBase] = 1;
+        else if (t == Type::Length)
+            dims[LengthBase] = 1;
+    }
+    static Value of(double value, Base base)
+    {
+        Value r(value);
+        r.dims[base] = 1;
+        r.settle();
+        return r;
+    }
+    // The type that the exponents make.
+    void settle()
+    {
+        int nonzero = 0;
+        std::size_t which = 0;
+        for (std::size_t i = 0; i < dims.size(); ++i) {
+            if (dims[i] != 0) {
+                ++nonzero;
+                which = i;
+            }
+        }
+        if (nonzero == 0)
+            type = Type::Number;
+        else if (nonzero > 1 || dims[which] != 1)
+            type = Type::Other;
+        else
+            type = which == PercentBase ? Type::Percent
+                   : which == AngleBase ? Type::Angle
+                   : which == LengthBase ? Type::Length
+                                         : Type::Other;
+    }
+
     double v = 0;
     Type type = Type::Number;
+    Exponents dims{};
 };
 
-constexpr int maxDepth = 32;
+} // namespace
+
+// calc() nests at most this deep, counting the colors around it (a browser
+// takes at least 100), and a text holds at most this many terms.
+constexpr int maxDepth = cssMaxDepth;
+constexpr long maxTerms = cssMaxTerms;
+
+namespace {
 
 // A percentage of what 100% stands for, computed alike wherever a text is read.
 double percentOf(double percent, double hundred)
@@ -394,6 +455,20 @@ std::optional<Value> dimension(double v, std::string_view unit)
         return Value{v * 96 / 72, Type::Length};
     if (unit == "pc")
         return Value{v * 16, Type::Length};
+    if (unit == "s")
+        return Value::of(v, TimeBase);
+    if (unit == "ms")
+        return Value::of(v / 1000, TimeBase);
+    if (unit == "hz")
+        return Value::of(v, FrequencyBase);
+    if (unit == "khz")
+        return Value::of(v * 1000, FrequencyBase);
+    if (unit == "dppx" || unit == "x")
+        return Value::of(v, ResolutionBase);
+    if (unit == "dpi")
+        return Value::of(v / 96, ResolutionBase);
+    if (unit == "dpcm")
+        return Value::of(v * 2.54 / 96, ResolutionBase);
     return std::nullopt;
 }
 
@@ -544,7 +619,7 @@ private:
             } else {
                 if (a.count == 4)
                     fail();
-                a.values[static_cast<std::size_t>(a.count++)] = component(n == 0);
+                a.values[static_cast<std::size_t>(a.count++)] = component();
                 shape[n++] = 'v';
             }
         }
@@ -575,7 +650,17 @@ private:
         return *d;
     }
 
-    Value component(bool first)
+    // The value of a channel keyword of the relative color being read.
+    std::optional<Value> channel(std::string_view name) const
+    {
+        for (int i = 0; i < m_channelCount; ++i) {
+            if (m_channels[static_cast<std::size_t>(i)].first == name)
+                return Value{m_channels[static_cast<std::size_t>(i)].second};
+        }
+        return std::nullopt;
+    }
+
+    Value component()
     {
         Token t = take();
         switch (t.kind) {
@@ -592,14 +677,14 @@ private:
         case Tok::Ident:
             if (t.name == "none")
                 return {0, Type::None};
-            if (t.name == "from" && first)
-                fail(CssRefusal::Relative);
+            if (const auto c = channel(t.name.view()))
+                return *c;
             fail();
         case Tok::Function: {
             Value v = math(t.name.view(), 0);
             if (std::isnan(v.v))
                 v.v = 0; // NaN does not leave a top-level calculation
-            if (v.type == Type::Length)
+            if (v.type == Type::Length || v.type == Type::Other)
                 fail();
             return v;
         }
@@ -627,7 +712,7 @@ private:
 
     static void sameType(const Value &a, const Value &b)
     {
-        if (a.type != b.type)
+        if (a.type != b.type || a.dims != b.dims)
             fail();
     }
 
@@ -656,8 +741,8 @@ private:
             fail(CssRefusal::Var);
         if (name == "env" || name == "attr")
             fail(CssRefusal::PageContext);
-        if (++depth > maxDepth)
-            fail();
+        if (++depth + m_colorDepth > maxDepth)
+            fail(CssRefusal::TooDeep);
         Value r;
         if (name == "calc") {
             r = sum(depth);
@@ -762,7 +847,8 @@ private:
             Name chosen;
             skipWs();
             if (peek().kind == Tok::Ident && peek().name != "e" && peek().name != "pi" &&
-                peek().name != "infinity" && peek().name != "-infinity" && peek().name != "nan") {
+                peek().name != "infinity" && peek().name != "-infinity" && peek().name != "nan" &&
+                !channel(peek().name.view())) {
                 chosen = take().name;
                 strategy = chosen.view();
                 if (strategy != "nearest" && strategy != "up" && strategy != "down" && strategy != "to-zero")
@@ -823,21 +909,23 @@ private:
             const char op = t.delim;
             take();
             const Value b = term(depth);
-            if (op == '*') {
-                if (r.type == Type::Number)
-                    r.type = b.type;
-                else if (b.type != Type::Number)
+            if (b.type == Type::None)
+                fail();
+            for (std::size_t i = 0; i < r.dims.size(); ++i) {
+                const int e = op == '*' ? r.dims[i] + b.dims[i] : r.dims[i] - b.dims[i];
+                if (e < -100 || e > 100)
                     fail();
-                r.v *= b.v;
-            } else {
-                numberOnly(b);
-                r.v /= b.v;
+                r.dims[i] = static_cast<signed char>(e);
             }
+            r.settle();
+            r.v = op == '*' ? r.v * b.v : r.v / b.v;
         }
     }
 
     Value term(int depth)
     {
+        if (++m_terms > maxTerms)
+            fail(CssRefusal::TooManyTerms);
         skipWs();
         Token t = take();
         switch (t.kind) {
@@ -856,10 +944,12 @@ private:
                 return {-std::numeric_limits<double>::infinity(), Type::Number};
             if (t.name == "nan")
                 return {std::numeric_limits<double>::quiet_NaN(), Type::Number};
+            if (const auto c = channel(t.name.view()))
+                return *c;
             fail();
         case Tok::LParen: {
-            if (depth + 1 > maxDepth)
-                fail();
+            if (depth + 1 + m_colorDepth > maxDepth)
+                fail(CssRefusal::TooDeep);
             const Value v = sum(depth + 1);
             closeMath();
             return v;
@@ -873,26 +963,103 @@ private:
 
     // ------------------------------------------------------------ functions
 
+    // A color inside another color's function: color-mix(), a relative
+    // color's origin, contrast-color().
+    CssColor nestedColor()
+    {
+        if (++m_colorDepth > maxDepth)
+            fail(CssRefusal::TooDeep);
+        skipWs();
+        // The inner color sees no channel keywords of an outer relative color.
+        const int channels = m_channelCount;
+        m_channelCount = 0;
+        CssColor c;
+        // Inside another color, transparent is a color like any other: black
+        // with no alpha, whose hue and saturation a mix leaves to the other.
+        if (peek().kind == Tok::Ident && peek().name == "transparent") {
+            take();
+            c = srgb8(0, 0, 0, 0);
+        } else {
+            c = color();
+        }
+        m_channelCount = channels;
+        --m_colorDepth;
+        return c;
+    }
+
+    // "from <color>" at the start of a color function, or nothing.
+    std::optional<CssColor> origin()
+    {
+        skipWs();
+        if (peek().kind != Tok::Ident || peek().name != "from")
+            return std::nullopt;
+        take();
+        return nestedColor();
+    }
+
+    // The arguments of a relative color in a space, with the origin's
+    // channels in that space as keywords.
+    Args relativeArguments(const CssColor &from, ColorSpace space, std::array<std::string_view, 3> names,
+                           std::array<double, 3> scale)
+    {
+        const Triple c = convertColor(from.space, from.coords, space);
+        for (std::size_t i = 0; i < 3; ++i)
+            m_channels[i] = {names[i], finite(c[i]) * scale[i]};
+        m_channels[3] = {"alpha", from.alpha};
+        m_channelCount = 4;
+        const Args a = modern(arguments());
+        m_channelCount = 0;
+        return a;
+    }
+
+    static void keepOriginAlpha(CssColor &c, const Args &a, const std::optional<CssColor> &from)
+    {
+        if (from && !a.alpha)
+            c.alpha = from->alpha;
+    }
+
     CssColor function(std::string_view name)
     {
-        if (name == "rgb" || name == "rgba")
-            return rgb(arguments());
-        if (name == "hsl" || name == "hsla")
-            return hslOrHwb(ColorSpace::Hsl, arguments());
-        if (name == "hwb")
-            return hslOrHwb(ColorSpace::Hwb, modern(arguments()));
-        if (name == "lab")
-            return labLike(ColorSpace::Lab, modern(arguments()), 100, 125);
-        if (name == "oklab")
-            return labLike(ColorSpace::Oklab, modern(arguments()), 1, 0.4);
-        if (name == "lch")
-            return lchLike(ColorSpace::Lch, modern(arguments()), 100, 150);
-        if (name == "oklch")
-            return lchLike(ColorSpace::Oklch, modern(arguments()), 1, 0.4);
+        if (name == "rgb" || name == "rgba") {
+            const auto from = origin();
+            if (!from)
+                return rgb(arguments());
+            const Args a = relativeArguments(*from, ColorSpace::Srgb, {"r", "g", "b"}, {255, 255, 255});
+            CssColor c = rgb(a);
+            keepOriginAlpha(c, a, from);
+            return c;
+        }
+        if (name == "hsl" || name == "hsla" || name == "hwb") {
+            const bool hsl = name != "hwb";
+            const ColorSpace space = hsl ? ColorSpace::Hsl : ColorSpace::Hwb;
+            const auto from = origin();
+            if (!from)
+                return hslOrHwb(space, hsl ? arguments() : modern(arguments()));
+            const Args a = relativeArguments(*from, space, {"h", hsl ? "s" : "w", hsl ? "l" : "b"}, {1, 1, 1});
+            CssColor c = hslOrHwb(space, a);
+            keepOriginAlpha(c, a, from);
+            return c;
+        }
+        if (name == "lab" || name == "oklab" || name == "lch" || name == "oklch") {
+            const bool ok = name[0] == 'o';
+            const bool polar = name.back() == 'h';
+            const ColorSpace space = ok ? (polar ? ColorSpace::Oklch : ColorSpace::Oklab)
+                                        : (polar ? ColorSpace::Lch : ColorSpace::Lab);
+            const auto from = origin();
+            const Args a = from ? relativeArguments(*from, space, {"l", polar ? "c" : "a", polar ? "h" : "b"},
+                                                    {1, 1, 1})
+                                : modern(arguments());
+            CssColor c = polar ? lchLike(space, a, ok ? 1 : 100, ok ? 0.4 : 150)
+                               : labLike(space, a, ok ? 1 : 100, ok ? 0.4 : 125);
+            keepOriginAlpha(c, a, from);
+            return c;
+        }
         if (name == "color")
             return colorFunction();
         if (name == "color-mix")
-            fail(CssRefusal::ColorMix);
+            return colorMix();
+        if (name == "contrast-color")
+            return contrastColor();
         if (name == "light-dark")
             fail(CssRefusal::LightDark);
         if (name == "var")
@@ -930,6 +1097,14 @@ private:
             fail();
         }
         return std::isnan(x) ? 0 : std::clamp(x, 0.0, 1.0);
+    }
+
+    // Which components were none, kept for color-mix().
+    static void noteMissing(CssColor &c, const Args &a)
+    {
+        for (std::size_t i = 0; i < 3; ++i)
+            c.missing[i] = a.values[i].type == Type::None;
+        c.alphaMissing = a.alpha && a.values[3].type == Type::None;
     }
 
     // A finite stand-in for an infinite coordinate: far outside every gamut.
@@ -978,9 +1153,12 @@ private:
             c.coords[i] = std::isnan(x) ? 0 : std::clamp(x, 0.0, 1.0);
         }
         c.alpha = alpha(a);
+        noteMissing(c, a);
         return c;
     }
 
+    // Saturation beyond 0 to 100 %, and whiteness or blackness below 0, are
+    // clamped as browsers compute them.
     static CssColor hslOrHwb(ColorSpace space, const Args &a)
     {
         CssColor c;
@@ -995,9 +1173,14 @@ private:
         if (a.commas && a.values[0].type == Type::None)
             fail();
         c.coords[0] = hue(a.values[0]);
-        if (space == ColorSpace::Hsl)
+        if (space == ColorSpace::Hsl) {
+            c.coords[1] = std::clamp(c.coords[1], 0.0, 100.0);
+        } else {
             c.coords[1] = std::max(0.0, c.coords[1]);
+            c.coords[2] = std::max(0.0, c.coords[2]);
+        }
         c.alpha = alpha(a);
+        noteMissing(c, a);
         return c;
     }
 
@@ -1017,6 +1200,7 @@ private:
         c.coords[1] = finite(numberOrPercent(a.values[1], axis));
         c.coords[2] = finite(numberOrPercent(a.values[2], axis));
         c.alpha = alpha(a);
+        noteMissing(c, a);
         return c;
     }
 
@@ -1028,17 +1212,12 @@ private:
         c.coords[1] = std::max(0.0, finite(numberOrPercent(a.values[1], chroma)));
         c.coords[2] = hue(a.values[2]);
         c.alpha = alpha(a);
+        noteMissing(c, a);
         return c;
     }
 
-    CssColor colorFunction()
+    static std::optional<ColorSpace> predefinedSpace(std::string_view name)
     {
-        skipWs();
-        Token t = take();
-        if (t.kind != Tok::Ident)
-            fail();
-        if (t.name == "from")
-            fail(CssRefusal::Relative);
         static constexpr std::array<std::pair<std::string_view, ColorSpace>, 9> spaces{{
             {"srgb", ColorSpace::Srgb},
             {"srgb-linear", ColorSpace::SrgbLinear},
@@ -1050,23 +1229,320 @@ private:
             {"xyz-d50", ColorSpace::XyzD50},
             {"xyz-d65", ColorSpace::XyzD65},
         }};
-        const auto it =
-            std::find_if(spaces.begin(), spaces.end(), [&](const auto &s) { return t.name == s.first; });
+        const auto it = std::find_if(spaces.begin(), spaces.end(), [&](const auto &s) { return name == s.first; });
         if (it == spaces.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    CssColor colorFunction()
+    {
+        const auto from = origin();
+        skipWs();
+        Token t = take();
+        if (t.kind != Tok::Ident)
             fail();
-        const Args a = modern(arguments());
+        const auto space = predefinedSpace(t.name.view());
+        if (!space)
+            fail();
+        const bool xyz = *space == ColorSpace::XyzD50 || *space == ColorSpace::XyzD65;
+        const Args a = from ? relativeArguments(*from, *space, xyz ? std::array<std::string_view, 3>{"x", "y", "z"}
+                                                                     : std::array<std::string_view, 3>{"r", "g", "b"},
+                                                {1, 1, 1})
+                            : modern(arguments());
         CssColor c;
-        c.space = it->second;
+        c.space = *space;
         for (std::size_t i = 0; i < 3; ++i)
             c.coords[i] = finite(numberOrPercent(a.values[i], 1));
         c.alpha = alpha(a);
+        keepOriginAlpha(c, a, from);
+        noteMissing(c, a);
         return c;
+    }
+
+    // ------------------------------------------------------------ color-mix()
+
+    enum class HueMethod { Shorter, Longer, Increasing, Decreasing };
+
+    static bool isPolar(ColorSpace s)
+    {
+        return s == ColorSpace::Hsl || s == ColorSpace::Hwb || s == ColorSpace::Lch || s == ColorSpace::Oklch;
+    }
+
+    static std::size_t hueIndex(ColorSpace s)
+    {
+        return s == ColorSpace::Hsl || s == ColorSpace::Hwb ? 0 : 2;
+    }
+
+    static bool isMathFunction(std::string_view name)
+    {
+        static constexpr std::array<std::string_view, 24> names{
+            "calc", "min", "max", "clamp", "abs", "sign", "sin", "cos", "tan", "asin", "acos", "atan",
+            "atan2", "pow", "sqrt", "exp", "log", "hypot", "mod", "rem", "round", "var", "env", "attr"};
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
+    // A mix's percentage 0 to 100, if one stands here.
+    std::optional<double> mixPercentage()
+    {
+        skipWs();
+        const Token &t = peek();
+        Value v;
+        if (t.kind == Tok::Percentage) {
+            v = quantity(take());
+            if (!(v.v >= 0 && v.v <= 100))
+                fail();
+        } else if (t.kind == Tok::Function && isMathFunction(t.name.view())) {
+            // A calculated percentage is clamped into range, as browsers do.
+            const Token f = take();
+            v = math(f.name.view(), 0);
+            v.v = std::isnan(v.v) ? 0 : std::clamp(v.v, 0.0, 100.0);
+        } else if (t.kind == Tok::Number || t.kind == Tok::Dimension) {
+            fail();
+        } else {
+            return std::nullopt;
+        }
+        if (v.type != Type::Percent)
+            fail();
+        return v.v;
+    }
+
+    struct MixItem {
+        CssColor color;
+        std::optional<double> percent;
+    };
+
+    MixItem mixItem()
+    {
+        MixItem item;
+        item.percent = mixPercentage();
+        item.color = nestedColor();
+        if (const auto after = mixPercentage()) {
+            if (item.percent)
+                fail();
+            item.percent = after;
+        }
+        return item;
+    }
+
+    // What a component of one space stands for in others (CSS Color 4's
+    // analogous components): 1 to 3 reds, greens and blues (or X, Y, Z),
+    // 4 lightness, 5 and 6 the opponent axes, 7 colorfulness, 8 hue; 0 none.
+    static int analogous(ColorSpace s, std::size_t i)
+    {
+        switch (s) {
+        case ColorSpace::Lab:
+        case ColorSpace::Oklab:
+            return static_cast<int>(4 + i);
+        case ColorSpace::Lch:
+        case ColorSpace::Oklch:
+            return i == 0 ? 4 : i == 1 ? 7 : 8;
+        case ColorSpace::Hsl:
+            return i == 0 ? 8 : i == 1 ? 7 : 0;
+        case ColorSpace::Hwb:
+            return i == 0 ? 8 : 0;
+        default:
+            return static_cast<int>(1 + i);
+        }
+    }
+
+    // A color in the interpolation space, with the components it lacks: its
+    // own none carried over to analogous ones, and a hue that an achromatic
+    // color does not have. Brought into OKLCh, a chroma below 0.02 leaves the
+    // hue to the other color, as Chromium mixes (#141312 with a blue is a
+    // darker blue, not a green).
+    static CssColor inSpace(const CssColor &c, ColorSpace space)
+    {
+        CssColor r;
+        r.space = space;
+        r.coords = convertColor(c.space, c.coords, space);
+        r.alpha = c.alpha;
+        r.alphaMissing = c.alphaMissing;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const int kind = analogous(space, i);
+            for (std::size_t j = 0; j < 3 && c.space != space; ++j) {
+                if (kind != 0 && c.missing[j] && analogous(c.space, j) == kind)
+                    r.missing[i] = true;
+            }
+        }
+        if (c.space == space)
+            r.missing = c.missing;
+        if (c.space != space) {
+            const bool gray = space == ColorSpace::Hsl     ? std::abs(r.coords[1]) < 1e-4
+                              : space == ColorSpace::Hwb   ? r.coords[1] + r.coords[2] >= 100 - 1e-4
+                              : space == ColorSpace::Lch   ? r.coords[1] < 1e-3
+                              : space == ColorSpace::Oklch ? r.coords[1] < 0.02
+                                                           : false;
+            if (gray)
+                r.missing[hueIndex(space)] = true;
+        }
+        return r;
+    }
+
+    CssColor colorMix()
+    {
+        ColorSpace space = ColorSpace::Oklab;
+        HueMethod method = HueMethod::Shorter;
+        skipWs();
+        if (peek().kind == Tok::Ident && peek().name == "in") {
+            take();
+            skipWs();
+            const Token t = take();
+            if (t.kind != Tok::Ident)
+                fail();
+            static constexpr std::array<std::pair<std::string_view, ColorSpace>, 6> polarOrLab{{
+                {"hsl", ColorSpace::Hsl},
+                {"hwb", ColorSpace::Hwb},
+                {"lab", ColorSpace::Lab},
+                {"lch", ColorSpace::Lch},
+                {"oklab", ColorSpace::Oklab},
+                {"oklch", ColorSpace::Oklch},
+            }};
+            const auto it = std::find_if(polarOrLab.begin(), polarOrLab.end(),
+                                         [&](const auto &s) { return t.name == s.first; });
+            if (it != polarOrLab.end()) {
+                space = it->second;
+            } else if (const auto p = predefinedSpace(t.name.view())) {
+                space = *p;
+            } else {
+                fail();
+            }
+            skipWs();
+            if (peek().kind == Tok::Ident && isPolar(space)) {
+                const Token m = take();
+                if (m.name == "shorter")
+                    method = HueMethod::Shorter;
+                else if (m.name == "longer")
+                    method = HueMethod::Longer;
+                else if (m.name == "increasing")
+                    method = HueMethod::Increasing;
+                else if (m.name == "decreasing")
+                    method = HueMethod::Decreasing;
+                else
+                    fail();
+                skipWs();
+                if (take().name != "hue")
+                    fail();
+            }
+            comma();
+        }
+        const MixItem first = mixItem();
+        comma();
+        const MixItem second = mixItem();
+        closeMath();
+
+        // The percentages as the text gives them, made to add up to 100 %;
+        // less than 100 % in all makes the mix as much more transparent.
+        double p1 = 50, p2 = 50;
+        if (first.percent && second.percent) {
+            p1 = *first.percent;
+            p2 = *second.percent;
+        } else if (first.percent) {
+            p1 = *first.percent;
+            p2 = 100 - p1;
+        } else if (second.percent) {
+            p2 = *second.percent;
+            p1 = 100 - p2;
+        }
+        const double sum = p1 + p2;
+        double multiplier = 1;
+        double t = 0.5;
+        if (sum <= 0) {
+            multiplier = 0;
+        } else {
+            t = p2 / sum;
+            multiplier = std::min(1.0, sum / 100);
+        }
+
+        const CssColor a = inSpace(first.color, space);
+        const CssColor b = inSpace(second.color, space);
+        const double alphaA = a.alphaMissing ? b.alpha : a.alpha;
+        const double alphaB = b.alphaMissing ? a.alpha : b.alpha;
+        const double alphaMix = alphaA * (1 - t) + alphaB * t;
+        CssColor r;
+        r.space = space;
+        r.clampToSrgb = space == ColorSpace::Hsl || space == ColorSpace::Hwb;
+        const bool polar = isPolar(space);
+        for (std::size_t i = 0; i < 3; ++i) {
+            double x = a.coords[i], y = b.coords[i];
+            if (a.missing[i] && b.missing[i]) {
+                r.coords[i] = 0;
+                continue;
+            }
+            if (a.missing[i])
+                x = y;
+            if (b.missing[i])
+                y = x;
+            if (polar && i == hueIndex(space)) {
+                r.coords[i] = mixHue(x, y, t, method);
+                continue;
+            }
+            // Premultiplied by alpha, as CSS interpolates.
+            const double mixed = x * alphaA * (1 - t) + y * alphaB * t;
+            r.coords[i] = alphaMix > 0 ? mixed / alphaMix : x * (1 - t) + y * t;
+        }
+        r.alpha = alphaMix * multiplier;
+        return r;
+    }
+
+    static double mixHue(double h1, double h2, double t, HueMethod method)
+    {
+        const auto wrap = [](double h) {
+            h = std::fmod(h, 360.0);
+            return h < 0 ? h + 360 : h;
+        };
+        h1 = wrap(h1);
+        h2 = wrap(h2);
+        const double d = h2 - h1;
+        switch (method) {
+        case HueMethod::Shorter:
+            if (d > 180)
+                h1 += 360;
+            else if (d < -180)
+                h2 += 360;
+            break;
+        case HueMethod::Longer:
+            if (d > 0 && d < 180)
+                h1 += 360;
+            else if (d > -180 && d <= 0)
+                h2 += 360;
+            break;
+        case HueMethod::Increasing:
+            if (d < 0)
+                h2 += 360;
+            break;
+        case HueMethod::Decreasing:
+            if (d > 0)
+                h1 += 360;
+            break;
+        }
+        return wrap(h1 * (1 - t) + h2 * t);
+    }
+
+    // contrast-color(): white or black, whichever contrasts more with the
+    // color (WCAG 2.x luminance); black where they tie.
+    CssColor contrastColor()
+    {
+        const CssColor c = nestedColor();
+        closeMath();
+        const Triple rgb = toSrgb(c.space, c.coords);
+        const auto linear = [](double v) {
+            v = std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0);
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        const double y = 0.2126 * linear(rgb[0]) + 0.7152 * linear(rgb[1]) + 0.0722 * linear(rgb[2]);
+        const bool white = 1.05 / (y + 0.05) > (y + 0.05) / 0.05;
+        return srgb8(white ? 255 : 0, white ? 255 : 0, white ? 255 : 0);
     }
 
     Lexer m_lex;
     Token m_next;
     bool m_peeked = false;
     bool m_blankAfterProduct = false;
+    long m_terms = 0;
+    int m_colorDepth = 0;
+    std::array<std::pair<std::string_view, double>, 4> m_channels{};
+    int m_channelCount = 0;
 };
 
 bool isBareHex(std::string_view s)
@@ -1139,11 +1615,143 @@ void append(std::string &out, const Decimal &d)
 
 } // namespace
 
-CssReading readCssColor(std::string_view text)
+double levelsFromCenter(const Triple &rgb, ColorNumber color)
+{
+    const std::array<int, 3> bytes{redOf(color), greenOf(color), blueOf(color)};
+    double worst = 0;
+    for (std::size_t i = 0; i < 3; ++i)
+        worst = std::max(worst, std::abs(rgb[i] * 255 - bytes[i]));
+    return std::isnan(worst) ? std::numeric_limits<double>::infinity() : worst;
+}
+
+bool withinMargin(const Triple &rgb, ColorNumber color, double margin)
+{
+    return levelsFromCenter(rgb, color) <= margin;
+}
+
+namespace {
+
+CssReading readOne(std::string_view text, bool bareHex);
+
+// A declaration as copied from a style sheet: "color: #336699;",
+// "--brand: oklch(62% 0.19 260);", "#336699;", "... !important". Its value's
+// one color is taken; nothing when the text is no declaration.
+std::optional<CssReading> readDeclaration(std::string_view text)
+{
+    Lexer lex(text);
+    Token t;
+    const auto nextSolid = [&] {
+        do
+            lex.next(t);
+        while (t.kind == Tok::Ws);
+    };
+    std::size_t start = 0;
+    bool declaration = false;
+    {
+        // A property's name and ":" first, or none.
+        Lexer probe(text);
+        Token name;
+        do
+            probe.next(name);
+        while (name.kind == Tok::Ws);
+        Token colon;
+        do
+            probe.next(colon);
+        while (colon.kind == Tok::Ws);
+        if (name.kind == Tok::Ident && colon.kind == Tok::Bad && colon.delim == ':') {
+            declaration = true;
+            lex = probe;
+            start = lex.pos();
+        }
+    }
+    // The value's parts at its top level, parted by blanks and commas.
+    std::array<std::pair<std::size_t, std::size_t>, 16> parts{};
+    std::size_t count = 0;
+    std::size_t partStart = start;
+    int depth = 0;
+    bool ended = false;
+    const auto endPart = [&](std::size_t end) {
+        if (end > partStart) {
+            if (count == parts.size())
+                return false;
+            parts[count++] = {partStart, end};
+        }
+        return true;
+    };
+    for (;;) {
+        const std::size_t before = lex.pos();
+        lex.next(t);
+        if (t.kind == Tok::End) {
+            if (!endPart(before))
+                return std::nullopt;
+            break;
+        }
+        if (depth > 0) {
+            if (t.kind == Tok::Function || t.kind == Tok::LParen)
+                ++depth;
+            else if (t.kind == Tok::RParen)
+                --depth;
+            continue;
+        }
+        if (t.kind == Tok::Ws || t.kind == Tok::Comma) {
+            if (!endPart(before))
+                return std::nullopt;
+            partStart = lex.pos();
+            continue;
+        }
+        const bool important = t.kind == Tok::Delim && t.delim == '!';
+        if (important || (t.kind == Tok::Bad && t.delim == ';')) {
+            if (!endPart(before))
+                return std::nullopt;
+            if (important) {
+                nextSolid();
+                if (t.kind != Tok::Ident || t.name != "important")
+                    return std::nullopt;
+                nextSolid();
+                if (t.kind == Tok::Bad && t.delim == ';')
+                    nextSolid();
+            } else {
+                nextSolid();
+            }
+            if (t.kind != Tok::End)
+                return std::nullopt;
+            ended = true;
+            break;
+        }
+        if (t.kind == Tok::Function || t.kind == Tok::LParen)
+            ++depth;
+        else if (t.kind == Tok::Bad && (t.delim == ':' || t.delim == '{' || t.delim == '}'))
+            return std::nullopt; // a second declaration, or a rule
+        // Any other stray token is part of a value that is no color.
+    }
+    if (!declaration && !ended)
+        return std::nullopt;
+    CssReading found;
+    found.refusal = CssRefusal::NoColor;
+    int colors = 0;
+    CssRefusal reason = CssRefusal::Invalid;
+    for (std::size_t i = 0; i < count; ++i) {
+        // Six bare digits in a value are a number and a unit to a style sheet.
+        const CssReading r = readOne(text.substr(parts[i].first, parts[i].second - parts[i].first), false);
+        if (r.color) {
+            found = r;
+            ++colors;
+        } else if (reason == CssRefusal::Invalid) {
+            reason = r.refusal;
+        }
+    }
+    if (colors > 1)
+        return CssReading{std::nullopt, CssRefusal::ManyColors};
+    if (colors == 0 && reason != CssRefusal::Invalid)
+        return CssReading{std::nullopt, reason};
+    return found;
+}
+
+CssReading readOne(std::string_view text, bool bareHex)
 {
     CssReading r;
     try {
-        if (isBareHex(text)) {
+        if (bareHex && isBareHex(text)) {
             std::string digits;
             for (char c : text) {
                 if (!isWhite(c))
@@ -1160,10 +1768,36 @@ CssReading readCssColor(std::string_view text)
     return r;
 }
 
+} // namespace
+
+CssReading readCssColor(std::string_view text)
+{
+    if (text.find_first_of(":;!") != std::string_view::npos) {
+        if (auto d = readDeclaration(text))
+            return *d;
+    }
+    return readOne(text, true);
+}
+
 SrgbResult toColorNumber(const CssColor &color)
 {
-    const Triple rgb = toSrgb(color.space, color.coords);
     SrgbResult r;
+    // CSS Color 4's gamut mapping: lightness at or beyond the scale's end is
+    // white, at or below zero black, whatever the chroma.
+    const bool lab = color.space == ColorSpace::Lab || color.space == ColorSpace::Lch;
+    const bool ok = color.space == ColorSpace::Oklab || color.space == ColorSpace::Oklch;
+    if (lab || ok) {
+        const double full = lab ? 100 : 1;
+        if (color.coords[0] >= full) {
+            r.color = colorNumber(255, 255, 255);
+            return r;
+        }
+        if (color.coords[0] <= 0) {
+            r.color = 0;
+            return r;
+        }
+    }
+    const Triple rgb = toSrgb(color.space, color.coords);
     if (color.clampToSrgb || inSrgbGamut(rgb)) {
         r.color = clampedColorNumber(rgb);
         return r;
@@ -1174,6 +1808,21 @@ SrgbResult toColorNumber(const CssColor &color)
     r.color = clampedColorNumber(gamutMapToSrgb(rgb));
     return r;
 }
+
+namespace {
+
+// Whether the coordinates, read as the reader reads them, give the color, with
+// their exact value within the margin of its center.
+bool readsBackWithin(ColorSpace space, const Triple &coords, ColorNumber color, double margin)
+{
+    CssColor c;
+    c.space = space;
+    c.coords = coords;
+    c.clampToSrgb = space == ColorSpace::Hsl;
+    return withinMargin(toSrgb(space, coords), color, margin) && toColorNumber(c).color == color;
+}
+
+} // namespace
 
 std::string rgbNotation(ColorNumber color)
 {
@@ -1197,11 +1846,7 @@ std::string hslNotation(ColorNumber color)
         h = hueDecimal(hsl[0], decimals);
         s = decimal(hsl[1], decimals);
         l = decimal(hsl[2], decimals);
-        CssColor c;
-        c.space = ColorSpace::Hsl;
-        c.clampToSrgb = true;
-        c.coords = {h.value, percentOf(s.value, 100), percentOf(l.value, 100)};
-        if (toColorNumber(c).color == color)
+        if (readsBackWithin(ColorSpace::Hsl, {h.value, s.value, l.value}, color, hslMargin))
             break;
     }
     std::string out;
@@ -1225,10 +1870,7 @@ std::string oklchNotation(ColorNumber color)
         c = decimal(lch[1], decimals + 3);
         // A gray has no hue to speak of.
         h = hueDecimal(c.value == 0 ? 0.0 : lch[2], decimals + 1);
-        CssColor back;
-        back.space = ColorSpace::Oklch;
-        back.coords = {percentOf(l.value, 1), c.value, h.value};
-        if (toColorNumber(back).color == color)
+        if (readsBackWithin(ColorSpace::Oklch, {l.value / 100, c.value, h.value}, color, oklchMargin))
             break;
     }
     std::string out;

@@ -15,7 +15,7 @@ if [ "$mode" = test ]; then
     packages+=(clang libclang-rt-14-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-apps
                imagemagick wmctrl weston xwayland qt6-wayland desktop-file-utils appstream dpkg-dev file
                qt6-base-private-dev dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi xclip valgrind
-               libjpeg-turbo-progs)
+               libjpeg-turbo-progs chromium)
 fi
 
 missing=()

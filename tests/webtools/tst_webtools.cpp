@@ -392,10 +392,14 @@ void tst_WebTools::pasteRejects_data()
     QTest::newRow("transparent") << "transparent" << "Not taken: transparent has no color of its own";
     QTest::newRow("currentcolor") << "currentColor" << "Not taken: currentcolor is the color of the text around it";
     QTest::newRow("system color") << "Canvas" << "Not taken: a system color is the desktop's, not a fixed color";
-    QTest::newRow("relative color") << "oklch(from red l c h)"
-                                    << "Not taken: a relative color (from) is made from another color";
-    QTest::newRow("color-mix()") << "color-mix(in oklch, red, blue)"
-                                 << "Not taken: color-mix() mixes other colors; paste one of them";
+    QTest::newRow("relative color from currentcolor")
+        << "oklch(from currentcolor l c h)" << "Not taken: currentcolor is the color of the text around it";
+    QTest::newRow("color-mix() of var()") << "color-mix(in oklch, red, var(--x))"
+                                          << "Not taken: var() names a value kept elsewhere in the style sheet";
+    QTest::newRow("calc() too deep") << "rgb(" + QStringLiteral("calc(").repeated(101) + "1 0 0)"
+                                     << "Not taken: calc() nests more than 100 deep, the most this program reads";
+    QTest::newRow("declaration with two colors") << "border-color: red blue;"
+                                                 << "Not taken: the declaration's value holds more than one color";
     QTest::newRow("light-dark()") << "light-dark(#fff, #000)"
                                   << "Not taken: light-dark() depends on the page's light or dark scheme";
     QTest::newRow("var()") << "var(--blue-500)" << "Not taken: var() names a value kept elsewhere in the style sheet";
