@@ -108,6 +108,18 @@ bool magnifierShown()
     return magnifier() && magnifier()->isVisible();
 }
 
+Eyedropper *eyedropperOfMixer()
+{
+    Form1 *form = ui::Forms::loaded<Form1>();
+    return form ? form->findChild<Eyedropper *>(QStringLiteral("eyedropper")) : nullptr;
+}
+
+// The magnifier's grid as it is drawn now.
+eyedropper::View view()
+{
+    return eyedropperOfMixer()->view();
+}
+
 // The center cell of the magnifier as it paints itself.
 QString magnifierCode()
 {
@@ -115,7 +127,14 @@ QString magnifierCode()
     if (!m || !m->isVisible())
         return {};
     const QImage shown = m->grab().toImage();
-    return code(shown.pixel(eyedropper::cellRect(0, 0, shown.devicePixelRatio()).center()));
+    return code(shown.pixel(view().cellRect(0, 0).center()));
+}
+
+// What the magnifier says under its cells: the code taken and the area's size.
+[[maybe_unused]] QString magnifierText()
+{
+    QWidget *m = magnifier();
+    return m && m->isVisible() ? m->accessibleDescription() : QString();
 }
 
 QLabel *notice()
@@ -388,16 +407,18 @@ void tst_EyedropperX11::magnifierShowsTheScreensPixels()
         corner = QPoint(geometry.section(QStringLiteral("X="), 1).section(u'\n', 0, 0).toInt(),
                         geometry.section(QStringLiteral("Y="), 1).section(u'\n', 0, 0).toInt());
         onScreen = screen()->grabWindow(0).toImage();
-        return code(onScreen.pixel(corner + eyedropper::cellRect(0, 0, r).center())) == center;
+        return code(onScreen.pixel(corner + view().cellRect(0, 0).center())) == center;
     };
     QTRY_VERIFY(shown());
     // Under a fractional scale the logical size, rounded, may stand for a pixel more.
     const QSize native = screen()->geometry().size() * r;
     QVERIFY(qAbs(onScreen.width() - native.width()) <= 1 && qAbs(onScreen.height() - native.height()) <= 1);
     int cells = 0;
-    for (int dy = -eyedropper::reach; dy <= eyedropper::reach; ++dy) {
-        for (int dx = -eyedropper::reach; dx <= eyedropper::reach; ++dx) {
-            const QRect cell = eyedropper::cellRect(dx, dy, r);
+    const eyedropper::View v = view();
+    QCOMPARE(v.cells, 11);
+    for (int dy = -v.reach(); dy <= v.reach(); ++dy) {
+        for (int dx = -v.reach(); dx <= v.reach(); ++dx) {
+            const QRect cell = v.cellRect(dx, dy);
             const QString expected = code(patternColor(hot.x() + dx, hot.y() + dy));
             const QString where = QStringLiteral("cell (%1, %2)").arg(dx).arg(dy);
             QCOMPARE(code(onScreen.pixel(patternPoint(hot.x() + dx, hot.y() + dy))), expected);
@@ -415,7 +436,7 @@ void tst_EyedropperX11::magnifierShowsTheScreensPixels()
     }
     QCOMPARE(cells, 121);
     // The code under the cells names the center pixel.
-    QVERIFY(m->geometry().height() > eyedropper::cellRect(eyedropper::reach, eyedropper::reach, r).bottom() / r);
+    QVERIFY(m->geometry().height() > v.cellRect(v.reach(), v.reach()).bottom() / r);
     QVERIFY(keys({QStringLiteral("Escape")}));
     QTRY_VERIFY(!magnifierShown());
 }
@@ -436,7 +457,8 @@ void tst_EyedropperX11::magnifierStaysOnScreen()
     const QSize native = screen()->geometry().size() * screen()->devicePixelRatio();
     const QPoint at(corner.x() < 0 ? native.width() - 2 : 1, corner.y() < 0 ? native.height() - 2 : 1);
     QVERIFY(moveTo(at));
-    const QRect around(at - QPoint(eyedropper::reach, eyedropper::reach), QSize(eyedropper::span, eyedropper::span));
+    const eyedropper::View v = view();
+    const QRect around(at - QPoint(v.reach(), v.reach()), QSize(v.cells, v.cells));
     // Followed the pointer there: beside it, wholly on the screen.
     QTRY_VERIFY(magnifier()->geometry().intersects(toLogical(around).adjusted(-40, -40, 40, 40)));
     QVERIFY(screen()->geometry().contains(magnifier()->geometry()));
@@ -444,9 +466,8 @@ void tst_EyedropperX11::magnifierStaysOnScreen()
     // The cells beyond the screen's edge show that there is no pixel there,
     // not a color one could take for the screen's.
     const QImage painted = magnifier()->grab().toImage();
-    const QPoint outside(corner.x() < 0 ? eyedropper::reach : -eyedropper::reach,
-                         corner.y() < 0 ? eyedropper::reach : -eyedropper::reach);
-    const QRect cell = eyedropper::cellRect(outside.x(), outside.y(), painted.devicePixelRatio());
+    const QPoint outside(corner.x() < 0 ? v.reach() : -v.reach(), corner.y() < 0 ? v.reach() : -v.reach());
+    const QRect cell = v.cellRect(outside.x(), outside.y());
     QCOMPARE(painted.pixel(cell.bottomRight()), qRgb(0x60, 0x60, 0x60));
     QCOMPARE(painted.pixel(cell.topLeft()), qRgb(0x90, 0x90, 0x90));
     QVERIFY(keys({QStringLiteral("Escape")}));
