@@ -31,11 +31,17 @@ QByteArray platformArgument(int argc, char **argv)
     return {};
 }
 
+int &statusWhenUnavailable()
+{
+    static int status = unavailableStatus;
+    return status;
+}
+
 [[noreturn]] void sayAndEnd(const QString &line)
 {
     std::fprintf(stderr, "tintorama: %s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
-    std::_Exit(unavailableStatus);
+    std::_Exit(statusWhenUnavailable());
 }
 
 struct Held
@@ -95,6 +101,11 @@ bool waylandSocketThere()
 const char *const displayHint = "; start it from a desktop session";
 
 } // namespace
+
+void setUnavailableStatus(int status)
+{
+    statusWhenUnavailable() = status;
+}
 
 void choosePlatform(int argc, char **argv)
 {

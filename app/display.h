@@ -10,6 +10,10 @@ namespace display {
 // The exit status when there is no display to show the windows on.
 constexpr int unavailableStatus = 69;
 
+// Another exit status for that case, for the commands that need a display;
+// set before choosePlatform.
+void setUnavailableStatus(int status);
+
 // Where the user named no platform (-platform, QT_QPA_PLATFORM), prefers X11
 // wherever an X display is there, XWayland included: the windows' places, the
 // mixer window kept off the taskbar and its dragging by the background need
