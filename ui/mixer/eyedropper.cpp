@@ -610,9 +610,11 @@ void Eyedropper::startOwnPicker()
             if (m_state == State::Picking)
                 follow();
         };
+        // Where the pointer is, in the server's own pixels: Qt's position
+        // of the event is rounded to its pixels.
         m_magnifier->pressed = [this](Qt::MouseButton button) {
             if (button == Qt::LeftButton && m_state == State::Picking)
-                press();
+                m_pressedAt = m_screen->pointer();
         };
         m_magnifier->released = [this](Qt::MouseButton button) {
             if (m_state == State::Idle)
@@ -641,6 +643,7 @@ void Eyedropper::startOwnPicker()
         emit ended();
         return;
     }
+
     m_state = State::Freezing;
     qApp->installEventFilter(this);
     m_pressedAt.reset();
@@ -673,6 +676,7 @@ void Eyedropper::tryGrab()
         if (w->setKeyboardGrabEnabled(true) && w->setMouseGrabEnabled(true)) {
             m_grabTimer.stop();
             m_state = State::Picking;
+
             QGuiApplication::setOverrideCursor(Qt::CrossCursor);
             m_cursorSet = true;
             follow();
@@ -754,11 +758,6 @@ void Eyedropper::zoom(int by)
     m_cell = std::clamp(view().cell + by, eyedropper::smallestCell, eyedropper::largestCell);
     if (m_state == State::Picking)
         follow();
-}
-
-void Eyedropper::press()
-{
-    m_pressedAt = m_screen->pointer();
 }
 
 void Eyedropper::finish(bool take, const QString &why)
@@ -856,6 +855,7 @@ void Eyedropper::releaseGrabs()
     m_grabTimer.stop();
     m_freezeTimer.stop();
     qApp->removeEventFilter(this);
+
     if (m_magnifier) {
         if (QWindow *w = m_magnifier->windowHandle()) {
             w->setMouseGrabEnabled(false);

@@ -109,6 +109,9 @@ public:
     void setAreaSide(int side);
     // The magnifier's grid as it is drawn now.
     eyedropper::View view() const;
+    // Where the left button went down, while it is held: the corner a drag
+    // starts from.
+    std::optional<QPoint> pressedAt() const { return m_pressedAt; }
     // The last color taken, with where it was taken.
     const Pick &lastPick() const { return m_lastPick; }
 
@@ -134,7 +137,6 @@ private:
     void step(QPoint by);
     void changeArea(int by);
     void zoom(int by);
-    void press();
     // take: whether the color under the pointer (or the dragged rectangle's) is taken.
     void finish(bool take, const QString &why = {});
     void releaseGrabs();
