@@ -200,7 +200,7 @@ public:
         if (out.isNull())
             return out;
         out.fill(Qt::transparent);
-        constexpr int strip = 64;
+        constexpr int strip = 256;
         std::vector<xcb_get_image_cookie_t> cookies;
         for (int y = 0; y < m_rootRect.height(); y += strip)
             cookies.push_back(xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, int16_t(y),
@@ -496,6 +496,12 @@ private:
     Qt::MouseButtons m_pressed;
     int m_wheel = 0;
 };
+
+QImage stillOfScreens(QWidget *window)
+{
+    const std::unique_ptr<X11Screen> screen = X11Screen::open(window);
+    return screen ? screen->capture() : QImage();
+}
 
 } // namespace eyedropper
 

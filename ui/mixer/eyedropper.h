@@ -47,6 +47,11 @@ struct View
 
 // The zoom a pick starts at on a screen of that ratio.
 int defaultCell(qreal devicePixelRatio);
+
+// The still image of every screen that a pick reads, in the X server's
+// pixels, transparent where no screen is; null where the screen cannot be
+// read (not X11). window: one of the program's own, on the screens to read.
+QImage stillOfScreens(QWidget *window);
 } // namespace eyedropper
 
 // Takes one color from anywhere on the screen: one pixel, the mean of a square
