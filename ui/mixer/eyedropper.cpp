@@ -775,7 +775,7 @@ void Eyedropper::finish(bool take, const QString &why)
             const QRect area = dragged ? *dragged : areaAround(*at);
             // The pixel under the hot spot must lie on a screen; the rest of
             // the area is taken as far as it does.
-            if (dragged || qAlpha(m_still.pixel(m_still.rect().contains(*at) ? *at : QPoint())) != 0) {
+            if (dragged || (m_still.rect().contains(*at) && qAlpha(m_still.pixel(*at)) != 0)) {
                 color = eyedropper::meanOf(m_still, area);
                 if (color)
                     m_lastPick = Pick{*color, dragged ? dragged->topLeft() : *at, dragged ? 0 : m_side,
