@@ -763,16 +763,16 @@ void tst_EyedropperX11::averageOfArea()
     QTRY_COMPARE(magnifierText(), side == 1 ? code(expected) : code(expected) + QStringLiteral("  %1 × %1").arg(side));
     // The cells still show single pixels; the frame marks the area, where the grid reaches it.
     QCOMPARE(magnifierCode(), code(patternColor(hot.x(), hot.y())));
+    // (One larger than the grid along the grid's edge.)
     const eyedropper::View v = view();
-    if (side / 2 <= v.reach()) {
-        const QImage painted = magnifier()->grab().toImage();
-        const QPoint corner = v.cellRect(-side / 2, -side / 2).topLeft();
-        QCOMPARE(painted.pixel(corner), qRgb(255, 255, 255));
-        QCOMPARE(painted.pixel(corner - QPoint(v.line, v.line)), qRgb(0, 0, 0));
-        const QPoint beyond = v.cellRect(side / 2, side / 2).bottomRight();
-        QCOMPARE(painted.pixel(beyond), qRgb(255, 255, 255));
-        QCOMPARE(painted.pixel(beyond + QPoint(v.line, v.line)), qRgb(0, 0, 0));
-    }
+    const int half = std::min(side / 2, v.reach());
+    const QImage painted = magnifier()->grab().toImage();
+    const QPoint corner = v.cellRect(-half, -half).topLeft();
+    QCOMPARE(painted.pixel(corner), qRgb(255, 255, 255));
+    QCOMPARE(painted.pixel(corner - QPoint(v.line, v.line)), qRgb(0, 0, 0));
+    const QPoint beyond = v.cellRect(half, half).bottomRight();
+    QCOMPARE(painted.pixel(beyond), qRgb(255, 255, 255));
+    QCOMPARE(painted.pixel(beyond + QPoint(v.line, v.line)), qRgb(0, 0, 0));
     QVERIFY(click(1));
     QTRY_COMPARE(mix(), mixOf(expected));
     QCOMPARE(m_eyedropper->lastPick().side, side);

@@ -446,11 +446,12 @@ protected:
         }
         const QRect grid(v.line, v.line, v.cells * v.cell, v.cells * v.cell);
         drawFrame(p, v.cellRect(0, 0), grid);
-        // The area taken, as far as the grid shows it.
+        // The area taken; one larger than the grid is framed along the grid's
+        // edge, all of what is shown being in it.
         if (m_frame.width() > 1 || m_frame.height() > 1) {
             const QRect area = v.cellRect(m_frame.left(), m_frame.top())
                                    .united(v.cellRect(m_frame.right(), m_frame.bottom()));
-            drawFrame(p, area, grid);
+            drawFrame(p, area & grid, grid);
         }
         p.restore();
 
