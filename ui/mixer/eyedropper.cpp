@@ -455,18 +455,19 @@ protected:
         }
         p.restore();
 
+        // The code, and under it the area's size, if any.
         const qreal gridSide = v.side() / r;
         const QRectF textArea(0, gridSide, width(), height() - gridSide);
         p.setPen(Qt::white);
-        p.drawText(textArea, Qt::AlignCenter, m_text);
+        p.drawText(textArea, Qt::AlignCenter, QString(m_text).replace(QStringLiteral("  "), QStringLiteral("\n")));
     }
 
 private:
     QSize sizeFor(qreal r) const
     {
         const int side = int(std::ceil(m_view.side() / r));
-        const int textWidth = fontMetrics().horizontalAdvance(QStringLiteral("#DDDDDD  31 × 31")) + 8;
-        return QSize(std::max(side, textWidth), side + fontMetrics().height() + 4);
+        const int lines = m_text.contains(QStringLiteral("  ")) ? 2 : 1;
+        return QSize(side, side + lines * fontMetrics().height() + 4);
     }
 
     // A black line outside the cells and a white one inside, each as thick as
@@ -727,16 +728,17 @@ void Eyedropper::follow()
     const qreal r = screen->devicePixelRatio();
     const View v = View::at(m_cell ? m_cell : eyedropper::defaultCell(r), r);
     m_magnifier->setView(v);
-    m_magnifier->place(eyedropper::logicalOf(*at, screen), screen);
     const QImage pixels = m_still.copy(QRect(*at - QPoint(v.reach(), v.reach()), QSize(v.cells, v.cells)));
     if (const std::optional<QRect> dragged = draggedRect(*at)) {
         m_magnifier->showPixels(pixels, dragged->translated(-*at), eyedropper::codeOf(eyedropper::meanOf(m_still, *dragged)),
                                 QStringLiteral("%1 × %2").arg(dragged->width()).arg(dragged->height()));
-        return;
+    } else {
+        const QRect area = areaAround(*at);
+        m_magnifier->showPixels(pixels, area.translated(-*at), eyedropper::codeOf(eyedropper::meanOf(m_still, area)),
+                                m_side > 1 ? QStringLiteral("%1 × %1").arg(m_side) : QString());
     }
-    const QRect area = areaAround(*at);
-    m_magnifier->showPixels(pixels, area.translated(-*at), eyedropper::codeOf(eyedropper::meanOf(m_still, area)),
-                            m_side > 1 ? QStringLiteral("%1 × %1").arg(m_side) : QString());
+    // Sized for what it now says.
+    m_magnifier->place(eyedropper::logicalOf(*at, screen), screen);
 }
 
 // One server pixel at a time, so that every pixel can be reached under any
