@@ -35,11 +35,17 @@ QByteArray argument(int argc, char **argv, const char *name)
     return {};
 }
 
+int &statusWhenUnavailable()
+{
+    static int status = unavailableStatus;
+    return status;
+}
+
 [[noreturn]] void sayAndEnd(const QString &line)
 {
     std::fprintf(stderr, "tintorama: %s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
-    std::_Exit(unavailableStatus);
+    std::_Exit(statusWhenUnavailable());
 }
 
 struct Held
@@ -114,6 +120,11 @@ void refuseUnusableScale()
                              "or leave it unset")
                   .arg(quoted(value))
                   .arg(maxScaleFactor));
+}
+
+void setUnavailableStatus(int status)
+{
+    statusWhenUnavailable() = status;
 }
 
 void choosePlatform(int argc, char **argv)

@@ -17,6 +17,10 @@ constexpr double maxScaleFactor = 10;
 // window can be drawn at: not a number, 0 or less, or above maxScaleFactor.
 void refuseUnusableScale();
 
+// Another exit status for that case, for the commands that need a display;
+// set before choosePlatform.
+void setUnavailableStatus(int status);
+
 // Where the user named no platform (-platform, QT_QPA_PLATFORM), prefers X11
 // wherever an X display is there, XWayland included: the windows' places, the
 // mixer window kept off the taskbar and its dragging by the background need

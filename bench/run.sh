@@ -18,7 +18,7 @@ fi
 build=$(cd "$1" && pwd)
 bench=$build/bench
 program=$build/app/tintorama
-for f in "$bench/tintorama_bench" "$bench/tintorama_bare_window" "$bench/tintorama_bare_text" \
+for f in "$bench/tintorama_bench" "$bench/tintorama_bench_pick" "$bench/tintorama_bare_window" "$bench/tintorama_bare_text" \
     "$bench/tintorama_startwatch" "$bench/tintorama_peakof" "$program"; do
     if [ ! -x "$f" ]; then
         echo "bench: $f is missing; configure with -DTINTORAMA_BENCH=ON and build first" >&2
@@ -28,8 +28,13 @@ done
 
 work=$(mktemp -d)
 xvfb_pid=""
+large_pid=""
 program_pid=""
 cleanup() {
+    if [ -n "$large_pid" ]; then
+        kill "$large_pid" 2>/dev/null || true
+        wait "$large_pid" 2>/dev/null || true
+    fi
     if [ -n "$program_pid" ]; then
         kill "$program_pid" 2>/dev/null || true
         wait "$program_pid" 2>/dev/null || true
@@ -78,6 +83,31 @@ status=0
 "$bench/tintorama_bench" $mode --benchmark_color=false >>"$rows" || status=$?
 "$bench/tintorama_startwatch" "$runs" "$settle" "$program" "$bench/tintorama_bare_window" \
     "$bench/tintorama_bare_text" >>"$rows" || status=$?
+
+# Picking on a 3840 x 2160 screen: an X server of its own that size.
+pick_rows() {
+    exec 4>"$work/large-display"
+    Xvfb -displayfd 4 -screen 0 3840x2160x24 -nolisten tcp -noreset >"$work/xvfb-large.log" 2>&1 &
+    large_pid=$!
+    exec 4>&-
+    for _ in $(seq 100); do
+        [ -s "$work/large-display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/large-display" ] || return 1
+    DISPLAY=":$(head -n1 "$work/large-display")" "$bench/tintorama_bench_pick" $mode --benchmark_color=false \
+        >>"$rows"
+    local status=$?
+    kill "$large_pid" 2>/dev/null || true
+    wait "$large_pid" 2>/dev/null || true
+    large_pid=""
+    return $status
+}
+if ! pick_rows; then
+    echo "bench: picking on the 3840 x 2160 screen did not run:" >&2
+    cat "$work/xvfb-large.log" >&2
+    status=1
+fi
 
 # Instructions of one slider step in the program and in the stock-Qt window,
 # counted by callgrind inside bench::countedSteps alone (the X server's share is

@@ -639,6 +639,8 @@ void magnifierFollow(benchmark::State &state)
         fail("picking did not start");
     PaintCounter paints;
     magnifier->installEventFilter(&paints);
+    // It comes up once the screens are read.
+    spinUntil([&] { return magnifier->isVisible(); }, "the magnifier did not come up");
     // The magnifier stands at a fixed offset from the pointer once it follows it.
     const QPoint offset = magnifier->pos() - from;
     auto moveAndWait = [&](QPoint to) {

@@ -1,4 +1,6 @@
 #include "app/commands/command.h"
+#include "app/commands/pick.h"
+#include "app/display.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,6 +22,7 @@ std::vector<std::unique_ptr<Command>> makeTable()
     std::vector<std::unique_ptr<Command>> table;
     // One line a command, in the order the help lists them.
     table.push_back(makeContrast());
+    table.push_back(makePick());
     table.push_back(makeHistory());
     table.push_back(makePalette());
     return table;
@@ -117,9 +120,16 @@ int dispatch(int argc, char **argv)
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         app = std::make_unique<QGuiApplication>(qtArgc, argv);
         break;
-    case Needs::Widgets:
+    case Needs::Widgets: {
+        // A command about the screen: without a display it says so in one
+        // line, as the mixer window does, and ends with its own status.
+        display::setUnavailableStatus(BadInput);
+        display::choosePlatform(qtArgc, argv);
+        const display::StartGuard starting;
         app = std::make_unique<QApplication>(qtArgc, argv);
+        display::requireScreen();
         break;
+    }
     }
     QCoreApplication::setApplicationName(QStringLiteral("Tintorama"));
     const int status = runInProcess(name, args, out, err);

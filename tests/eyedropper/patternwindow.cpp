@@ -1,12 +1,15 @@
 // A window of another process for the picking tests: it shows the test pattern
 // at one screen pixel per pattern pixel, and tells on stdout where it is and
 // every mouse button pressed on it. On stdin "grab" makes it hold the pointer
-// and keyboard, as a program with a menu open does, "ungrab" lets them go.
+// and keyboard, as a program with a menu open does, "ungrab" lets them go;
+// "tooltip X Y W H RRGGBB" shows a window of that color there, as a tooltip,
+// which goes away as soon as the pointer moves.
 //
 // usage: tintorama_pattern_window X Y WIDTH HEIGHT
 #include "pattern.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSocketNotifier>
@@ -67,6 +70,55 @@ private:
     bool m_told = false;
 };
 
+// Says "tooltip shown" once it is on the screen and "tooltip hidden" when the
+// pointer has moved and it is gone.
+class Tooltip : public QWidget
+{
+public:
+    Tooltip() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_watch.setInterval(10);
+        QObject::connect(&m_watch, &QTimer::timeout, this, [this] {
+            if (QCursor::pos() == m_pointer)
+                return;
+            m_watch.stop();
+            hide();
+            std::printf("tooltip hidden\n");
+            std::fflush(stdout);
+        });
+    }
+
+    void showAt(const QRect &r, const QColor &color)
+    {
+        m_color = color;
+        m_told = false;
+        setGeometry(r);
+        show();
+        m_pointer = QCursor::pos();
+        m_watch.start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), m_color);
+        if (!m_told) {
+            m_told = true;
+            QTimer::singleShot(100, this, [] {
+                std::printf("tooltip shown\n");
+                std::fflush(stdout);
+            });
+        }
+    }
+
+private:
+    QColor m_color;
+    QPoint m_pointer;
+    QTimer m_watch;
+    bool m_told = false;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -77,6 +129,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     PatternWindow window;
+    Tooltip tooltip;
     window.setGeometry(atoi(argv[1]), atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
     window.show();
 
@@ -93,6 +146,11 @@ int main(int argc, char *argv[])
         if (qstrncmp(buf, "grab", 4) == 0) {
             const bool ok = w->setKeyboardGrabEnabled(true) && w->setMouseGrabEnabled(true);
             std::printf("grabbed %d\n", int(ok));
+        } else if (qstrncmp(buf, "tooltip", 7) == 0) {
+            int x = 0, y = 0, width = 0, height = 0;
+            unsigned rgb = 0;
+            if (std::sscanf(buf, "tooltip %d %d %d %d %x", &x, &y, &width, &height, &rgb) == 5)
+                tooltip.showAt(QRect(x, y, width, height), QColor(QRgb(rgb)));
         } else if (qstrncmp(buf, "ungrab", 6) == 0) {
             w->setMouseGrabEnabled(false);
             w->setKeyboardGrabEnabled(false);

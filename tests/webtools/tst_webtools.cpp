@@ -212,14 +212,14 @@ void tst_WebTools::nothingToCopyBeforeMixing()
     QMenu *menu = rightClick(form->bilde);
     QVERIFY(menu);
     const auto actions = menu->actions();
-    QCOMPARE(actions.size(), 15);
+    QCOMPARE(actions.size(), 16);
     QVERIFY(!actions[0]->isEnabled()); // the contrast line
     for (int i = 2; i <= 6; ++i)
         QVERIFY(!actions[i]->isEnabled());
     QCOMPARE(entries(menu).mid(4, 3), (QStringList{"Copy rgb()", "Copy hsl()", "Copy oklch()"}));
-    QVERIFY(actions[8]->isEnabled());
-    QVERIFY(actions[9]->isEnabled());
-    QVERIFY(actions[11]->isEnabled()); // a background can be set before any mix
+    for (int i : {8, 9, 10})
+        QVERIFY(actions[i]->isEnabled());
+    QVERIFY(actions[12]->isEnabled()); // a background can be set before any mix
     clickEntry(menu, QStringLiteral("Copy #RRGGBB"));
     clickEntry(menu, QStringLiteral("Copy VB hex"));
     QCOMPARE(clipboard()->text(), QStringLiteral("untouched"));
@@ -588,15 +588,15 @@ void tst_WebTools::contextMenuOnSwatchAndCodes()
     QMenu *menu = rightClick(w);
     QVERIFY(menu);
     const QStringList list = entries(menu);
-    QCOMPARE(list.size(), 15);
+    QCOMPARE(list.size(), 16);
     QVERIFY(list[0].startsWith(QStringLiteral("Contrast ")));
     const core::ColorNumber blue = core::colorNumber(0, 0, 255);
     QCOMPARE(list.mid(1), (QStringList{"-", "Copy #0000FF", "Copy VB hex FF0000", "Copy rgb(0 0 255)", "Copy hsl(240 100% 50%)",
                                        "Copy " + QString::fromStdString(core::oklchNotation(blue)), "-",
-                                       "Paste color", "Pick from screen", "-", "Set as background", "-",
+                                       "Paste color", "Type a color…", "Pick from screen", "-", "Set as background", "-",
                                        "Contrast and suggestions\u2026", "Colors…"}));
     QVERIFY(!menu->actions()[0]->isEnabled());
-    for (int i : {2, 3, 4, 5, 6, 8, 9, 11, 13, 14})
+    for (int i : {2, 3, 4, 5, 6, 8, 9, 10, 12, 14, 15})
         QVERIFY(menu->actions()[i]->isEnabled());
     // The entry is the title's line, as its tooltip gives it.
     QTRY_COMPARE(titleDescription(*form), list[0]);

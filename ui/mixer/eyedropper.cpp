@@ -2,11 +2,17 @@
 
 #include "ui/mixer/colorportal.h"
 
+#include "core/linearmean.h"
+
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
+#include <QStyleHints>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,27 +24,20 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace eyedropper {
 
 namespace {
 
-constexpr int cellSize = 9;    // logical pixels of one magnified screen pixel
-constexpr int gap = 16;        // logical pixels between the hot spot and the magnifier
-constexpr int grabTries = 50;  // ten milliseconds apart
-// Time enough for a window to paint what the magnifier uncovered.
-constexpr int repaintMilliseconds = 50;
+constexpr int designCell = 9;  // logical pixels of one magnified screen pixel at the start
+constexpr int designCells = 11; // cells across at the start
+constexpr int gap = 16;         // logical pixels between the hot spot and the magnifier
+constexpr int grabTries = 50;   // ten milliseconds apart
+// Time enough for the windows under a menu that just closed to paint
+// themselves again before the screen is read.
+constexpr int settleMilliseconds = 50;
 const QColor frameColor(0x40, 0x40, 0x40);
-
-int deviceCell(qreal ratio)
-{
-    return std::max(1, int(std::lround(cellSize * ratio)));
-}
-
-int deviceLine(qreal ratio)
-{
-    return std::max(1, int(std::lround(ratio)));
-}
 
 // A screen's rectangle in the X server's pixels. Qt keeps each screen's
 // corner where it is and divides only its size by the screen's ratio.
@@ -79,21 +78,59 @@ int widen(uint32_t value, uint32_t mask, int shift)
     return int(((value & mask) >> shift) * 255 / max);
 }
 
-} // namespace
-
-QRect cellRect(int dx, int dy, qreal devicePixelRatio)
+// The mean in linear light of the pixels of r that lie on a screen.
+std::optional<QColor> meanOf(const QImage &still, const QRect &r)
 {
-    const int c = deviceCell(devicePixelRatio);
-    const int b = deviceLine(devicePixelRatio);
-    return QRect(b + (dx + reach) * c, b + (dy + reach) * c, c, c);
+    const QRect part = r & still.rect();
+    core::LinearSum sum;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(still.constScanLine(y));
+        for (int x = part.left(); x <= part.right(); ++x) {
+            if (qAlpha(line[x]))
+                sum.add(qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
+        }
+    }
+    if (sum.count == 0)
+        return std::nullopt;
+    const core::ColorNumber c = sum.mean();
+    return QColor(core::redOf(c), core::greenOf(c), core::blueOf(c));
 }
 
-// The X server's screen, read directly: one GetImage request for the pixels
-// around the pointer. The pointer is kept in the server's own pixels, so that
-// under any scale factor the pixel taken is the one under the hot spot.
+QString codeOf(const std::optional<QColor> &c)
+{
+    return c ? c->name(QColor::HexRgb).toUpper() : QString();
+}
+
+} // namespace
+
+int defaultCell(qreal devicePixelRatio)
+{
+    return std::clamp(int(std::lround(designCell * devicePixelRatio)), smallestCell, largestCell);
+}
+
+View View::at(int cell, qreal devicePixelRatio)
+{
+    View v;
+    v.cell = std::clamp(cell, smallestCell, largestCell);
+    // The frame is as thick as a logical pixel, but leaves the smallest cells room to show.
+    v.line = std::clamp(int(std::lround(devicePixelRatio)), 1, std::max(1, v.cell / 4));
+    const double fits = designCells * defaultCell(devicePixelRatio) / double(v.cell);
+    v.cells = std::max(3, 2 * int(std::lround((fits - 1) / 2)) + 1);
+    return v;
+}
+
+QRect View::cellRect(int dx, int dy) const
+{
+    return QRect(line + (dx + reach()) * cell, line + (dy + reach()) * cell, cell, cell);
+}
+
+// The X server's screen, read directly. The pointer is kept in the server's
+// own pixels, so that under any scale factor the pixel taken is the one under
+// the hot spot.
 class X11Screen
 {
 public:
+    // window: one of the program's own, which names the screen to read.
     static std::unique_ptr<X11Screen> open(QWidget *window)
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !window)
@@ -153,39 +190,60 @@ public:
         xcb_flush(m_c);
     }
 
-    // The pixels of r, in the server's pixels; a pixel on no screen is left
-    // transparent.
-    QImage read(const QRect &r) const
+    // Every pixel of the root window, in the server's pixels, at once: the
+    // still image a pick reads from. A pixel on no screen is left transparent.
+    // Read in strips, all asked for before the first is answered, so that the
+    // server's replies are never larger than a strip.
+    QImage capture() const
     {
-        QImage out(r.size(), QImage::Format_ARGB32);
-        out.fill(Qt::transparent);
-        const QRect part = r & m_rootRect;
-        if (part.isEmpty())
+        QImage out(m_rootRect.size(), QImage::Format_ARGB32);
+        if (out.isNull())
             return out;
-        xcb_get_image_reply_t *reply = xcb_get_image_reply(
-            m_c,
-            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(part.x()), int16_t(part.y()),
-                          uint16_t(part.width()), uint16_t(part.height()), ~0u),
-            nullptr);
-        if (!reply)
-            return out; // the screen changed under us: nothing to read
-        const uint8_t *data = xcb_get_image_data(reply);
-        const int length = xcb_get_image_data_length(reply);
-        const int stride = ((part.width() * m_bitsPerPixel + m_pad - 1) / m_pad) * m_pad / 8;
-        if (length >= stride * part.height()) {
-            for (int y = 0; y < part.height(); ++y) {
-                const uint8_t *line = data + y * stride;
-                auto *target = reinterpret_cast<QRgb *>(out.scanLine(part.y() - r.y() + y)) + (part.x() - r.x());
-                for (int x = 0; x < part.width(); ++x) {
-                    if (!screenAtNative(QPoint(part.x() + x, part.y() + y)))
+        out.fill(Qt::transparent);
+        constexpr int strip = 256;
+        std::vector<xcb_get_image_cookie_t> cookies;
+        for (int y = 0; y < m_rootRect.height(); y += strip)
+            cookies.push_back(xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, int16_t(y),
+                                            uint16_t(m_rootRect.width()),
+                                            uint16_t(std::min(strip, m_rootRect.height() - y)), ~0u));
+        const int width = m_rootRect.width();
+        const int stride = ((width * m_bitsPerPixel + m_pad - 1) / m_pad) * m_pad / 8;
+        const bool plain = m_bitsPerPixel == 32 && !m_msbFirst && m_red == 0xFF0000 && m_green == 0xFF00
+                           && m_blue == 0xFF;
+        for (size_t i = 0; i < cookies.size(); ++i) {
+            xcb_get_image_reply_t *reply = xcb_get_image_reply(m_c, cookies[i], nullptr);
+            if (!reply)
+                continue; // the screen changed under us: that strip stays empty
+            const int top = int(i) * strip;
+            const int rows = std::min(strip, m_rootRect.height() - top);
+            const uint8_t *data = xcb_get_image_data(reply);
+            if (xcb_get_image_data_length(reply) >= stride * rows) {
+                for (int y = 0; y < rows; ++y) {
+                    const uint8_t *line = data + y * stride;
+                    auto *target = reinterpret_cast<QRgb *>(out.scanLine(top + y));
+                    if (plain) {
+                        const auto *source = reinterpret_cast<const uint32_t *>(line);
+                        for (int x = 0; x < width; ++x)
+                            target[x] = source[x] | 0xFF000000u;
                         continue;
-                    const uint32_t v = pixelAt(line, x);
-                    target[x] = qRgb(widen(v, m_red, m_redShift), widen(v, m_green, m_greenShift),
-                                     widen(v, m_blue, m_blueShift));
+                    }
+                    for (int x = 0; x < width; ++x) {
+                        const uint32_t v = pixelAt(line, x);
+                        target[x] = qRgb(widen(v, m_red, m_redShift), widen(v, m_green, m_greenShift),
+                                         widen(v, m_blue, m_blueShift));
+                    }
                 }
             }
+            std::free(reply);
         }
-        std::free(reply);
+        // What lies on no screen has no color to take.
+        QRegion off(m_rootRect);
+        for (const QScreen *s : QGuiApplication::screens())
+            off -= QRegion(nativeGeometry(s));
+        for (const QRect &r : off) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb *>(out.scanLine(y)) + r.left(), r.width(), QRgb(0));
+        }
         return out;
     }
 
@@ -251,7 +309,10 @@ class Magnifier : public QWidget
 {
 public:
     std::function<void()> moved;
-    std::function<void(bool take)> done;
+    std::function<void(Qt::MouseButton)> pressed;
+    std::function<void(Qt::MouseButton)> released;
+    std::function<void(int steps, Qt::KeyboardModifiers)> wheeled;
+    std::function<void()> hidden;
 
     Magnifier()
         : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint
@@ -259,18 +320,40 @@ public:
     {
         setObjectName(QStringLiteral("magnifier"));
         setWindowTitle(QStringLiteral("Tintorama magnifier"));
+        setAccessibleName(QStringLiteral("Magnifier"));
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
         setCursor(Qt::CrossCursor);
     }
 
-    // The pixels around the hot spot, span x span, transparent where there is none.
-    void showPixels(const QImage &pixels)
+    void setView(const View &view)
     {
-        m_pixels = pixels;
+        if (view.cell == m_view.cell && view.cells == m_view.cells && view.line == m_view.line)
+            return;
+        m_view = view;
         update();
     }
+
+    // pixels: the view's cells around the hot spot, transparent where there is
+    // none; frame: the cells taken, counted from the hot spot; code: their
+    // color, empty off the screens; size: the area's size in words, if more
+    // than one pixel.
+    void showPixels(const QImage &pixels, const QRect &frame, const QString &code, const QString &size)
+    {
+        m_pixels = pixels;
+        m_frame = frame;
+        const QString text = code.isEmpty() ? QStringLiteral("off screen")
+                                            : size.isEmpty() ? code : code + QStringLiteral("  ") + size;
+        if (text != m_text) {
+            m_text = text;
+            setAccessibleDescription(text);
+        }
+        update();
+    }
+
+    // What it says under the cells: the code taken, and the area's size.
+    QString text() const { return m_text; }
 
     // Beside the hot spot, on the screen it is on, turned to the other side
     // near an edge so that it stays on that screen and off the pixels it shows.
@@ -292,32 +375,12 @@ public:
             move(at);
     }
 
-    // Where it stands, in the server's pixels.
-    QRect nativeGeometry() const
-    {
-        const QScreen *s = screen();
-        if (!s)
-            return geometry();
-        const QPoint corner = s->geometry().topLeft();
-        const qreal r = s->devicePixelRatio();
-        const QRect g = geometry();
-        return QRect(corner + (g.topLeft() - corner) * r, g.size() * r);
-    }
-
-    // "#RRGGBB" of the center pixel, or empty off the screens.
-    QString code() const
-    {
-        if (m_pixels.isNull())
-            return {};
-        const QRgb c = m_pixels.pixel(reach, reach);
-        return qAlpha(c) ? QColor(c).name(QColor::HexRgb).toUpper() : QString();
-    }
-
 protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         m_pressed |= event->button();
         event->accept();
+        pressed(event->button());
     }
 
     // A click ends on its release, so that no release is left over for the
@@ -327,12 +390,8 @@ protected:
         const bool seen = m_pressed & event->button();
         m_pressed &= ~event->button();
         event->accept();
-        if (!seen)
-            return;
-        if (event->button() == Qt::LeftButton)
-            done(true);
-        else if (event->button() == Qt::RightButton)
-            done(false);
+        if (seen)
+            released(event->button());
     }
 
     void mouseMoveEvent(QMouseEvent *event) override
@@ -341,29 +400,41 @@ protected:
         moved();
     }
 
+    void wheelEvent(QWheelEvent *event) override
+    {
+        event->accept();
+        // Some desktops turn the wheel sideways while Shift is held.
+        const QPoint d = event->angleDelta();
+        m_wheel += d.y() != 0 ? d.y() : d.x();
+        const int steps = m_wheel / 120;
+        m_wheel %= 120;
+        if (steps != 0)
+            wheeled(steps, event->modifiers());
+    }
+
     void hideEvent(QHideEvent *event) override
     {
         m_pressed = {};
+        m_wheel = 0;
         QWidget::hideEvent(event);
-        // Taken down by anyone but the picking itself: give up.
-        done(false);
+        hidden();
     }
 
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         const qreal r = devicePixelRatioF();
-        const int line = deviceLine(r);
-        const int grid = span * deviceCell(r) + 2 * line;
+        const View &v = m_view;
         // Drawn in device pixels, each cell on whole pixels, so it stays sharp
-        // at any ratio.
+        // at any ratio and zoom.
         p.save();
         p.scale(1 / r, 1 / r);
         p.fillRect(QRect(0, 0, int(std::ceil(width() * r)), int(std::ceil(height() * r))), frameColor);
-        for (int dy = -reach; dy <= reach; ++dy) {
-            for (int dx = -reach; dx <= reach; ++dx) {
-                const QRect cell = cellRect(dx, dy, r);
-                const QRgb c = m_pixels.isNull() ? 0 : m_pixels.pixel(dx + reach, dy + reach);
+        for (int dy = -v.reach(); dy <= v.reach(); ++dy) {
+            for (int dx = -v.reach(); dx <= v.reach(); ++dx) {
+                const QRect cell = v.cellRect(dx, dy);
+                const QPoint at(dx + v.reach(), dy + v.reach());
+                const QRgb c = m_pixels.rect().contains(at) ? m_pixels.pixel(at) : 0;
                 if (qAlpha(c)) {
                     p.fillRect(cell, QColor(c));
                 } else {
@@ -373,26 +444,43 @@ protected:
                 }
             }
         }
-        const QRect center = cellRect(0, 0, r);
-        p.setPen(Qt::NoPen);
-        for (int i = 0; i < line; ++i) {
-            drawOutline(p, center.adjusted(-line + i, -line + i, line - i, line - i), Qt::black);
-            drawOutline(p, center.adjusted(i, i, -i, -i), Qt::white);
+        const QRect grid(v.line, v.line, v.cells * v.cell, v.cells * v.cell);
+        drawFrame(p, v.cellRect(0, 0), grid);
+        // The area taken; one larger than the grid is framed along the grid's
+        // edge, all of what is shown being in it.
+        if (m_frame.width() > 1 || m_frame.height() > 1) {
+            const QRect area = v.cellRect(m_frame.left(), m_frame.top())
+                                   .united(v.cellRect(m_frame.right(), m_frame.bottom()));
+            drawFrame(p, area & grid, grid);
         }
         p.restore();
 
-        const QString text = code();
-        const QRectF textArea(0, grid / r, width(), height() - grid / r);
+        // The code, and under it the area's size, if any.
+        const qreal gridSide = v.side() / r;
+        const QRectF textArea(0, gridSide, width(), height() - gridSide);
         p.setPen(Qt::white);
-        p.drawText(textArea, Qt::AlignCenter, text.isEmpty() ? QStringLiteral("off screen") : text);
+        p.drawText(textArea, Qt::AlignCenter, QString(m_text).replace(QStringLiteral("  "), QStringLiteral("\n")));
     }
 
 private:
     QSize sizeFor(qreal r) const
     {
-        const int grid = span * deviceCell(r) + 2 * deviceLine(r);
-        const int side = int(std::ceil(grid / r));
-        return QSize(side, side + fontMetrics().height() + 4);
+        const int side = int(std::ceil(m_view.side() / r));
+        const int lines = m_text.contains(QStringLiteral("  ")) ? 2 : 1;
+        return QSize(side, side + lines * fontMetrics().height() + 4);
+    }
+
+    // A black line outside the cells and a white one inside, each as thick as
+    // the view's line, cut where the grid ends.
+    void drawFrame(QPainter &p, const QRect &cells, const QRect &grid) const
+    {
+        const int line = m_view.line;
+        p.setClipRect(grid.adjusted(-line, -line, line, line));
+        for (int i = 0; i < line; ++i) {
+            drawOutline(p, cells.adjusted(-line + i, -line + i, line - i, line - i), Qt::black);
+            drawOutline(p, cells.adjusted(i, i, -i, -i), Qt::white);
+        }
+        p.setClipping(false);
     }
 
     static void drawOutline(QPainter &p, const QRect &rect, const QColor &color)
@@ -403,13 +491,24 @@ private:
         p.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), color);
     }
 
+    View m_view;
     QImage m_pixels;
+    QRect m_frame;
+    QString m_text;
     Qt::MouseButtons m_pressed;
+    int m_wheel = 0;
 };
+
+QImage stillOfScreens(QWidget *window)
+{
+    const std::unique_ptr<X11Screen> screen = X11Screen::open(window);
+    return screen ? screen->capture() : QImage();
+}
 
 } // namespace eyedropper
 
 using eyedropper::Magnifier;
+using eyedropper::View;
 using eyedropper::X11Screen;
 
 Eyedropper::Eyedropper(QWidget *window, QObject *parent)
@@ -420,6 +519,9 @@ Eyedropper::Eyedropper(QWidget *window, QObject *parent)
     setObjectName(QStringLiteral("eyedropper"));
     m_grabTimer.setInterval(10);
     connect(&m_grabTimer, &QTimer::timeout, this, &Eyedropper::tryGrab);
+    m_freezeTimer.setSingleShot(true);
+    m_freezeTimer.setInterval(eyedropper::settleMilliseconds);
+    connect(&m_freezeTimer, &QTimer::timeout, this, &Eyedropper::freeze);
     // A screen that comes or goes moves the magnifier to where the pointer is now.
     auto refollow = [this] {
         if (m_screen)
@@ -439,7 +541,7 @@ Eyedropper::~Eyedropper()
     if (m_state != State::Idle)
         releaseGrabs();
     if (m_magnifier)
-        m_magnifier->done = [](bool) {};
+        m_magnifier->hidden = [] {};
 }
 
 Eyedropper::Way Eyedropper::displayWay()
@@ -461,6 +563,22 @@ bool Eyedropper::isPicking() const
     return m_state != State::Idle || (m_portal && m_portal->isAsking());
 }
 
+void Eyedropper::setAreaSide(int side)
+{
+    if (std::find(eyedropper::areaSides.begin(), eyedropper::areaSides.end(), side) == eyedropper::areaSides.end())
+        return;
+    m_side = side;
+    if (m_state == State::Picking)
+        follow();
+}
+
+View Eyedropper::view() const
+{
+    const QScreen *s = m_magnifier && m_magnifier->screen() ? m_magnifier->screen() : QGuiApplication::primaryScreen();
+    const qreal r = s ? s->devicePixelRatio() : 1;
+    return View::at(m_cell ? m_cell : eyedropper::defaultCell(r), r);
+}
+
 void Eyedropper::start()
 {
     if (m_state != State::Idle)
@@ -476,6 +594,7 @@ void Eyedropper::askPortal()
     if (!m_portal) {
         m_portal = new ColorPortal(this);
         connect(m_portal, &ColorPortal::picked, this, [this](const QColor &c) {
+            m_lastPick = Pick{c, std::nullopt, 1, QRect()};
             emit picked(c);
             emit ended();
         });
@@ -493,26 +612,62 @@ void Eyedropper::askPortal()
 
 void Eyedropper::startOwnPicker()
 {
-    if (!m_screen)
-        m_screen = X11Screen::open(m_window);
-    if (!m_screen) {
-        emit failed(cannotRead);
-        emit ended();
-        return;
-    }
     if (!m_magnifier) {
         m_magnifier = std::make_unique<Magnifier>();
         m_magnifier->moved = [this] {
             if (m_state == State::Picking)
                 follow();
         };
-        m_magnifier->done = [this](bool take) {
+        // Where the pointer is, in the server's own pixels: Qt's position
+        // of the event is rounded to its pixels.
+        m_magnifier->pressed = [this](Qt::MouseButton button) {
+            if (button == Qt::LeftButton && m_state == State::Picking)
+                m_pressedAt = m_screen->pointer();
+        };
+        m_magnifier->released = [this](Qt::MouseButton button) {
+            if (m_state == State::Idle)
+                return;
+            if (button == Qt::LeftButton)
+                finish(true);
+            else if (button == Qt::RightButton)
+                finish(false);
+        };
+        m_magnifier->wheeled = [this](int steps, Qt::KeyboardModifiers modifiers) {
+            if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier))
+                zoom(steps);
+            else
+                changeArea(steps);
+        };
+        // Taken down by anyone but the picking itself: give up.
+        m_magnifier->hidden = [this] {
             if (m_state != State::Idle)
-                finish(take);
+                finish(false);
         };
     }
-    m_state = State::Grabbing;
+    if (!m_screen)
+        m_screen = X11Screen::open(m_magnifier.get());
+    if (!m_screen) {
+        emit failed(cannotRead);
+        emit ended();
+        return;
+    }
+
+    m_state = State::Freezing;
     qApp->installEventFilter(this);
+    m_pressedAt.reset();
+    // What a closed menu covered is painted again before the screen is read.
+    xcb_flush(m_screen->connection());
+    m_freezeTimer.start();
+}
+
+// The still image of the screens, read once; then the magnifier comes up
+// (it is in no picture it shows) and takes the pointer and keyboard.
+void Eyedropper::freeze()
+{
+    if (m_state != State::Freezing)
+        return;
+    m_still = m_screen->capture();
+    m_state = State::Grabbing;
     follow();
     m_magnifier->show();
     m_grabTries = 0;
@@ -529,6 +684,7 @@ void Eyedropper::tryGrab()
         if (w->setKeyboardGrabEnabled(true) && w->setMouseGrabEnabled(true)) {
             m_grabTimer.stop();
             m_state = State::Picking;
+
             QGuiApplication::setOverrideCursor(Qt::CrossCursor);
             m_cursorSet = true;
             follow();
@@ -542,29 +698,47 @@ void Eyedropper::tryGrab()
     finish(false, cannotGrab);
 }
 
+QRect Eyedropper::areaAround(QPoint pointer) const
+{
+    const int half = m_side / 2;
+    return QRect(pointer - QPoint(half, half), QSize(m_side, m_side));
+}
+
+std::optional<QRect> Eyedropper::draggedRect(QPoint pointer) const
+{
+    if (!m_pressedAt)
+        return std::nullopt;
+    const QPoint d = pointer - *m_pressedAt;
+    if (std::max(std::abs(d.x()), std::abs(d.y())) < QGuiApplication::styleHints()->startDragDistance())
+        return std::nullopt; // a click
+    // On the screen the drag began on.
+    const QScreen *s = eyedropper::screenAtNative(*m_pressedAt);
+    const QRect r = QRect(*m_pressedAt, pointer).normalized();
+    return s ? r & eyedropper::nativeGeometry(s) : r;
+}
+
 void Eyedropper::follow()
 {
     const std::optional<QPoint> at = m_screen->pointer();
     QScreen *screen = at ? eyedropper::screenAtNative(*at) : nullptr;
     if (!screen) {
-        m_magnifier->showPixels(QImage());
+        m_magnifier->showPixels(QImage(), QRect(), QString(), QString());
         return;
     }
-    // Moved first, so that it never stands on the pixels it is about to show.
-    // Where it stood, the windows below paint themselves again a moment
-    // later: those pixels are read again then.
-    const QRect before = m_magnifier->isVisible() ? m_magnifier->nativeGeometry() : QRect();
-    m_magnifier->place(eyedropper::logicalOf(*at, screen), screen);
-    const QRect area(*at - QPoint(eyedropper::reach, eyedropper::reach), QSize(eyedropper::span, eyedropper::span));
-    if (before.intersects(area) && before != m_magnifier->nativeGeometry()) {
-        m_uncovered = before;
-        m_uncoveredClock.start();
-        QTimer::singleShot(eyedropper::repaintMilliseconds, this, [this] {
-            if (m_state == State::Picking)
-                follow();
-        });
+    const qreal r = screen->devicePixelRatio();
+    const View v = View::at(m_cell ? m_cell : eyedropper::defaultCell(r), r);
+    m_magnifier->setView(v);
+    const QImage pixels = m_still.copy(QRect(*at - QPoint(v.reach(), v.reach()), QSize(v.cells, v.cells)));
+    if (const std::optional<QRect> dragged = draggedRect(*at)) {
+        m_magnifier->showPixels(pixels, dragged->translated(-*at), eyedropper::codeOf(eyedropper::meanOf(m_still, *dragged)),
+                                QStringLiteral("%1 × %2").arg(dragged->width()).arg(dragged->height()));
+    } else {
+        const QRect area = areaAround(*at);
+        m_magnifier->showPixels(pixels, area.translated(-*at), eyedropper::codeOf(eyedropper::meanOf(m_still, area)),
+                                m_side > 1 ? QStringLiteral("%1 × %1").arg(m_side) : QString());
     }
-    m_magnifier->showPixels(m_screen->read(area));
+    // Sized for what it now says.
+    m_magnifier->place(eyedropper::logicalOf(*at, screen), screen);
 }
 
 // One server pixel at a time, so that every pixel can be reached under any
@@ -578,28 +752,46 @@ void Eyedropper::step(QPoint by)
     follow();
 }
 
+void Eyedropper::changeArea(int by)
+{
+    const auto &sides = eyedropper::areaSides;
+    const auto it = std::find(sides.begin(), sides.end(), m_side);
+    const int index = std::clamp(int(it - sides.begin()) + by, 0, int(sides.size()) - 1);
+    m_side = sides[size_t(index)];
+    if (m_state == State::Picking)
+        follow();
+}
+
+void Eyedropper::zoom(int by)
+{
+    m_cell = std::clamp(view().cell + by, eyedropper::smallestCell, eyedropper::largestCell);
+    if (m_state == State::Picking)
+        follow();
+}
+
 void Eyedropper::finish(bool take, const QString &why)
 {
     std::optional<QColor> color;
     if (take && m_state == State::Picking) {
         if (const std::optional<QPoint> at = m_screen->pointer()) {
-            // Just uncovered by the magnifier: taken once its window has painted it again.
-            const qint64 since = m_uncoveredClock.isValid() ? m_uncoveredClock.elapsed() : -1;
-            if (since >= 0 && since < eyedropper::repaintMilliseconds && m_uncovered.contains(*at)) {
-                QTimer::singleShot(eyedropper::repaintMilliseconds - int(since) + 5, this, [this] {
-                    if (m_state == State::Picking)
-                        finish(true);
-                });
-                return;
+            const std::optional<QRect> dragged = draggedRect(*at);
+            const QRect area = dragged ? *dragged : areaAround(*at);
+            // The pixel under the hot spot must lie on a screen; the rest of
+            // the area is taken as far as it does.
+            if (dragged || (m_still.rect().contains(*at) && qAlpha(m_still.pixel(*at)) != 0)) {
+                color = eyedropper::meanOf(m_still, area);
+                if (color)
+                    m_lastPick = Pick{*color, dragged ? dragged->topLeft() : *at, dragged ? 0 : m_side,
+                                      dragged ? *dragged : QRect()};
             }
-            const QRgb c = m_screen->read(QRect(*at, QSize(1, 1))).pixel(0, 0);
-            if (qAlpha(c))
-                color = QColor(c);
         }
     }
     releaseGrabs();
     m_state = State::Idle;
+    m_pressedAt.reset();
     m_magnifier->hide();
+    // The still image is as large as the screens: not kept between picks.
+    m_still = QImage();
     if (color)
         emit picked(*color);
     if (!why.isEmpty())
@@ -623,6 +815,7 @@ bool Eyedropper::eventFilter(QObject *watched, QEvent *event)
     }
     const auto *key = static_cast<QKeyEvent *>(event);
     const int by = key->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    const bool control = key->modifiers() & Qt::ControlModifier;
     event->accept();
     if (m_state != State::Picking) {
         // Given up before the grab is in place, too.
@@ -651,6 +844,15 @@ bool Eyedropper::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Down:
         step(QPoint(0, by));
         break;
+    // "=" is "+" without Shift, "_" is "-" with it.
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        control ? zoom(1) : changeArea(1);
+        break;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        control ? zoom(-1) : changeArea(-1);
+        break;
     default:
         break;
     }
@@ -660,7 +862,9 @@ bool Eyedropper::eventFilter(QObject *watched, QEvent *event)
 void Eyedropper::releaseGrabs()
 {
     m_grabTimer.stop();
+    m_freezeTimer.stop();
     qApp->removeEventFilter(this);
+
     if (m_magnifier) {
         if (QWindow *w = m_magnifier->windowHandle()) {
             w->setMouseGrabEnabled(false);

@@ -5,6 +5,7 @@
 #include "ui/mixer/form1.h"
 #include "ui/mixer/taken.h"
 #include "ui/mixer/titlecontrast.h"
+#include "ui/mixer/typedline.h"
 
 #include "ui/colors/colorswindow.h"
 
@@ -96,6 +97,10 @@ private:
     void updateNotations();
     void pasteColor();
     void pasted(ui::ClipboardReader::Outcome outcome, const QString &text);
+    // Reads a color text as paste does, says what of it could not be kept or
+    // why it is no color, and moves the sliders to it; the color, if taken.
+    // empty: what to say when there is no text at all.
+    std::optional<core::ColorNumber> takeText(const QString &text, const QString &empty);
     // Moves the sliders to the color and shows it whole.
     void takeColor(core::ColorNumber color);
     void updateCopyEnabled();
@@ -132,6 +137,8 @@ private:
     ui::Announcer *m_announcer;
     QAction *m_pick;
     Eyedropper *m_eyedropper;
+    QAction *m_type;
+    std::unique_ptr<TypedLine> m_typedLine;
     // Top-level popups of their own, so that the window keeps exactly the
     // children it was designed with.
     std::unique_ptr<QMenu> m_menu;
@@ -159,6 +166,7 @@ WebTools::WebTools(Form1 *form)
       m_announcer(new ui::Announcer(form, this)),
       m_pick(new QAction(QStringLiteral("Pick from screen"), this)),
       m_eyedropper(new Eyedropper(form, this)),
+      m_type(new QAction(QStringLiteral("Type a color…"), this)),
       m_menu(std::make_unique<QMenu>()),
       m_titleContrast(new TitleContrast(form, this))
 {
@@ -181,7 +189,10 @@ WebTools::WebTools(Form1 *form)
     m_pick->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     // Shown in the menu on every desktop: the key is the way to pick from the keyboard.
     m_pick->setShortcutVisibleInContextMenu(true);
-    for (QAction *a : {m_copy, m_paste, m_pick}) {
+    m_type->setObjectName(QStringLiteral("typeColor"));
+    m_type->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    m_type->setShortcutVisibleInContextMenu(true);
+    for (QAction *a : {m_copy, m_paste, m_pick, m_type}) {
         a->setShortcutContext(Qt::WindowShortcut);
         form->addAction(a);
     }
@@ -222,6 +233,17 @@ WebTools::WebTools(Form1 *form)
     });
     connect(m_eyedropper, &Eyedropper::failed, this, &WebTools::showNotice);
 
+    connect(m_type, &QAction::triggered, this, [this] {
+        if (!m_typedLine)
+            m_typedLine = std::make_unique<TypedLine>(m_form->bilde, [this](const QString &text) {
+                const auto color = takeText(text, QStringLiteral("Not a color: nothing was typed"));
+                if (color)
+                    emit ColorsTaken::instance().taken(*color, TakenHow::Typed, text);
+                return color.has_value();
+            });
+        m_typedLine->open();
+    });
+
     m_menu->setObjectName(QStringLiteral("webToolsMenu"));
     m_menu->setFont(ui::defaultFont());
     m_menu->addAction(m_contrast);
@@ -232,6 +254,7 @@ WebTools::WebTools(Form1 *form)
         m_menu->addAction(n.action);
     m_menu->addSeparator();
     m_menu->addAction(m_paste);
+    m_menu->addAction(m_type);
     m_menu->addAction(m_pick);
     m_menu->addSeparator();
     m_menu->addAction(m_setBackground);
@@ -398,17 +421,23 @@ void WebTools::pasted(ui::ClipboardReader::Outcome outcome, const QString &text)
         showNotice(QStringLiteral("Not pasted: the program holding the clipboard closed before sending its text"));
         return;
     }
+    if (const auto color = takeText(text, QStringLiteral("Not a color: the clipboard holds no text")))
+        emit ColorsTaken::instance().taken(*color, TakenHow::Pasted, text);
+}
+
+std::optional<core::ColorNumber> WebTools::takeText(const QString &text, const QString &empty)
+{
     const core::ColorReading reading = core::readColor(text.toStdString());
     if (!reading.color) {
         const std::string_view reason = core::refusalReason(reading.refusal);
         if (text.isEmpty())
-            showNotice(QStringLiteral("Not a color: the clipboard holds no text"));
+            showNotice(empty);
         else if (!reason.empty())
             showNotice(QStringLiteral("Not taken: ") +
                        QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
         else
             showNotice(QStringLiteral("Not a color: ") + shownText(text));
-        return;
+        return std::nullopt;
     }
     // The mix is opaque, and sRGB: say what of the text it could not keep.
     QStringList leftAside;
@@ -426,7 +455,7 @@ void WebTools::pasted(ui::ClipboardReader::Outcome outcome, const QString &text)
         showNotice(leftAside.join(QStringLiteral("; ")));
     }
     takeColor(*reading.color);
-    emit ColorsTaken::instance().taken(*reading.color, TakenHow::Pasted, text);
+    return *reading.color;
 }
 
 void WebTools::takeColor(core::ColorNumber color)

@@ -11,5 +11,6 @@ class Form1;
 // the mix as rgb(), hsl() and oklch(), under the title's contrast line, which
 // is also the title's tooltip and accessible description. "Pick from screen"
 // in that menu, or Ctrl+Shift+C, takes a color from anywhere on the screen and
-// moves the sliders to it as paste does.
+// moves the sliders to it as paste does. "Type a color…", or Ctrl+L, opens a
+// line where a color text is typed and taken as paste takes it.
 void attachWebTools(Form1 *form);
