@@ -180,10 +180,17 @@ def key(*keys):
 
 
 def activate(title):
-    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
-                         capture_output=True, text=True).stdout.split()
+    # The reader may hear of a window before the X server has mapped it, more
+    # so on a loaded machine.
+    end = time.monotonic() + 20
+    while True:
+        ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                             capture_output=True, text=True).stdout.split()
+        if ids or time.monotonic() > end:
+            break
+        time.sleep(0.1)
     if not ids:
-        fatal(f"no X window titled '{title}'")
+        fatal(f"no X window titled '{title}' within 20 s")
     subprocess.run(["timeout", "20", "xdotool", "windowactivate", "--sync", ids[0]], check=False,
                    capture_output=True)
 
