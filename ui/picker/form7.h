@@ -4,7 +4,7 @@
 #include "ui/filelist.h"
 #include "ui/form.h"
 #include "ui/label.h"
-#include "ui/pictureloader.h"
+#include "ui/picture/pictureloader.h"
 
 class QPushButton;
 
