@@ -1,6 +1,7 @@
 #include "ui/directoryreader.h"
 
-#include <ctime>
+#include <QElapsedTimer>
+
 #include <dirent.h>
 #include <limits>
 #include <sys/stat.h>
@@ -27,23 +28,13 @@ DirectoryReader::~DirectoryReader()
         ::closedir(static_cast<DIR *>(m_dir));
 }
 
-namespace {
-
-long long monotonicNanoseconds()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-} // namespace
-
 bool DirectoryReader::readFor(long long nanoseconds)
 {
     if (!m_dir)
         return true;
     DIR *dir = static_cast<DIR *>(m_dir);
-    const long long start = monotonicNanoseconds();
+    QElapsedTimer clock;
+    clock.start();
     const int fd = ::dirfd(dir);
     // The clock is asked once every so many entries, which costs next to nothing.
     constexpr int entriesBetweenLooks = 512;
@@ -79,7 +70,7 @@ bool DirectoryReader::readFor(long long nanoseconds)
                     m_scan.files.append(name, length + 1);
             }
         }
-        if (counted % entriesBetweenLooks == 0 && monotonicNanoseconds() - start >= nanoseconds)
+        if (counted % entriesBetweenLooks == 0 && clock.nsecsElapsed() >= nanoseconds)
             return false;
     }
 }
