@@ -6,6 +6,10 @@
 #include <limits>
 #include <sys/stat.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace ui {
 
 DirectoryScan scanDirectory(const QByteArray &directory, const FileFilter &keep)
@@ -14,6 +18,13 @@ DirectoryScan scanDirectory(const QByteArray &directory, const FileFilter &keep)
     while (!reader.readFor(std::numeric_limits<long long>::max())) {
     }
     return reader.take();
+}
+
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 DirectoryReader::DirectoryReader(const QByteArray &directory, FileFilter keep) : m_keep(std::move(keep))

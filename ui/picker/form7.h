@@ -18,7 +18,6 @@ class Form7 : public ui::Form
 
 public:
     Form7();
-    ~Form7() override;
 
     // Controls in declared order.
     ui::FileList *bildefiler;
