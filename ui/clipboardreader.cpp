@@ -1,5 +1,7 @@
 #include "ui/clipboardreader.h"
 
+#include "ui/xatoms.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -29,13 +31,6 @@ struct Reply {
     explicit operator bool() const { return p != nullptr; }
 };
 
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
-    const Reply reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 struct Atoms {
     xcb_atom_t clipboard, targets, utf8, plainUtf8, incr, property;
 };
@@ -46,9 +41,9 @@ const Atoms &atomsOf(xcb_connection_t *c)
     static xcb_connection_t *of = nullptr;
     static Atoms atoms{};
     if (of != c) {
-        atoms = {internAtom(c, "CLIPBOARD"),   internAtom(c, "TARGETS"), internAtom(c, "UTF8_STRING"),
-                 internAtom(c, "text/plain;charset=utf-8"), internAtom(c, "INCR"),
-                 internAtom(c, "TINTORAMA_CLIPBOARD")};
+        const auto a = internAtoms<6>(c, {"CLIPBOARD", "TARGETS", "UTF8_STRING", "text/plain;charset=utf-8",
+                                           "INCR", "TINTORAMA_CLIPBOARD"});
+        atoms = {a[0], a[1], a[2], a[3], a[4], a[5]};
         of = c;
     }
     return atoms;

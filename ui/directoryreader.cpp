@@ -1,9 +1,14 @@
 #include "ui/directoryreader.h"
 
-#include <ctime>
+#include <QElapsedTimer>
+
 #include <dirent.h>
 #include <limits>
 #include <sys/stat.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace ui {
 
@@ -13,6 +18,13 @@ DirectoryScan scanDirectory(const QByteArray &directory, const FileFilter &keep)
     while (!reader.readFor(std::numeric_limits<long long>::max())) {
     }
     return reader.take();
+}
+
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 DirectoryReader::DirectoryReader(const QByteArray &directory, FileFilter keep) : m_keep(std::move(keep))
@@ -27,23 +39,13 @@ DirectoryReader::~DirectoryReader()
         ::closedir(static_cast<DIR *>(m_dir));
 }
 
-namespace {
-
-long long monotonicNanoseconds()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-} // namespace
-
 bool DirectoryReader::readFor(long long nanoseconds)
 {
     if (!m_dir)
         return true;
     DIR *dir = static_cast<DIR *>(m_dir);
-    const long long start = monotonicNanoseconds();
+    QElapsedTimer clock;
+    clock.start();
     const int fd = ::dirfd(dir);
     // The clock is asked once every so many entries, which costs next to nothing.
     constexpr int entriesBetweenLooks = 512;
@@ -79,7 +81,7 @@ bool DirectoryReader::readFor(long long nanoseconds)
                     m_scan.files.append(name, length + 1);
             }
         }
-        if (counted % entriesBetweenLooks == 0 && monotonicNanoseconds() - start >= nanoseconds)
+        if (counted % entriesBetweenLooks == 0 && clock.nsecsElapsed() >= nanoseconds)
             return false;
     }
 }

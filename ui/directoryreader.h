@@ -42,6 +42,12 @@ struct DirectoryScan {
 };
 DirectoryScan scanDirectory(const QByteArray &directory, const FileFilter &keep = {});
 
+// Gives the heap's free memory back to the system. A big directory's reading
+// leaves the heap full of small freed blocks, which the allocator would keep
+// for later: a list that lets go of one calls this, so that the program's
+// memory is where it was before.
+void giveBackFreedMemory();
+
 // The same reading done a part at a time, so that a big directory does not
 // hold up the window: each part reads for about the time given.
 class DirectoryReader

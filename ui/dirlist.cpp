@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include <algorithm>
@@ -87,7 +88,18 @@ DirList::DirList(const QString &name, QWidget *parent) : QTreeWidget(parent)
     fill(DirectoryScan{m_path, {}, {}});
 }
 
-DirList::~DirList() = default;
+DirList::~DirList()
+{
+    // Its entries, one small block each, go here and not after this body,
+    // so that what they took can go back to the system with the readings'.
+    m_reading.reset();
+    m_scan = {};
+    {
+        const QSignalBlocker quiet(this);
+        clear();
+    }
+    giveBackFreedMemory();
+}
 
 QByteArray DirList::currentDirectory()
 {

@@ -27,6 +27,7 @@ public:
     // Path starts at the process's current working directory, which is read
     // when refresh() is first called.
     DirList(const QString &name, QWidget *parent);
+    // Gives what its entries and readings took back to the system.
     ~DirList() override;
 
     // The open directory, as the file system spells it; it ends in a

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cstring>
@@ -122,6 +123,15 @@ public:
         endInsertRows();
     }
 
+    // No names, and the memory they took handed back.
+    void release()
+    {
+        beginResetModel();
+        std::string().swap(m_bytes);
+        std::vector<std::size_t>().swap(m_starts);
+        endResetModel();
+    }
+
     QByteArrayView name(int row) const
     {
         const std::size_t at = m_starts[static_cast<std::size_t>(row)];
@@ -166,6 +176,15 @@ FileList::FileList(const QString &name, QWidget *parent, const QString &pattern)
     takePattern(pattern);
 }
 
+FileList::~FileList()
+{
+    {
+        const QSignalBlocker quiet(this);
+        m_names->release();
+    }
+    giveBackFreedMemory();
+}
+
 void FileList::takePattern(const QString &pattern)
 {
     m_pattern = pattern;
@@ -177,12 +196,23 @@ void FileList::takePattern(const QString &pattern)
 void FileList::setPattern(const QString &pattern)
 {
     takePattern(pattern);
+    if (m_followed)
+        m_followed->setFileFilter(listedNames());
     fill(scanDirectory(m_path, listedNames()));
 }
 
 void FileList::setPath(const QByteArray &path)
 {
-    fill(scanDirectory(path, listedNames()));
+    if (m_followed && m_followed->path() == path && m_followed->scanned().directory == path)
+        fill(m_followed->scanned());
+    else
+        fill(scanDirectory(path, listedNames()));
+}
+
+void FileList::follow(DirList *directories)
+{
+    m_followed = directories;
+    directories->setFileFilter(listedNames());
 }
 
 FileFilter FileList::listedNames() const

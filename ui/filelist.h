@@ -4,12 +4,15 @@
 
 #include <QByteArray>
 #include <QListView>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <cstdint>
 #include <vector>
 
 namespace ui {
+
+class DirList;
 
 // One wildcard of a file list's Pattern, matched against a name's bytes
 // without regard to letter case, as the name reads.
@@ -53,18 +56,29 @@ public:
     // one given ("*.*" unless told). Nothing is listed until Path is set, so
     // that a window which reads the directory anyway does not read it twice.
     FileList(const QString &name, QWidget *parent, const QString &pattern = QStringLiteral("*.*"));
+    // Gives what its names took back to the system.
+    ~FileList() override;
 
     // Wildcards separated by ";", matched without regard to letter case;
-    // setting it lists Path afresh.
+    // setting it lists Path afresh (and a followed directory list's readings
+    // keep the names it matches from the next one on).
     QString pattern() const { return m_pattern; }
     void setPattern(const QString &pattern);
 
-    // The listed directory; setting it lists that directory afresh.
+    // The listed directory; setting it lists that directory afresh, or, when
+    // the list follows a directory list that has it open, from that list's
+    // last reading of it.
     QByteArray path() const { return m_path; }
     void setPath(const QByteArray &path);
     // Lists the scanned directory, which becomes Path, from that reading
     // instead of reading it again.
     void setPath(const DirectoryScan &scan);
+
+    // Follows the directory list beside it: its readings from the next one
+    // on keep only the names this list shows (Pattern as it stands now), and
+    // setting Path to the directory it has open lists that reading, so that a
+    // big directory is read once, not twice.
+    void follow(DirList *directories);
 
     // A reading's filter that keeps only the names the list shows: those that
     // match Pattern as it stands then.
@@ -98,6 +112,7 @@ private:
     QString m_pattern;
     std::vector<NamePattern> m_patterns;
     QByteArray m_path;
+    QPointer<DirList> m_followed;
     // The entry the cursor was put on when the list took the focus, until a
     // name is selected.
     QPersistentModelIndex m_placed;

@@ -15,6 +15,10 @@ Image::Image(const QString &name, QWidget *parent) : QWidget(parent)
 
 void Image::setPicture(const QImage &picture)
 {
+    // The same pixels at the same scale change nothing shown: no repaint, nothing to tell.
+    if (m_picture.toImage() == picture
+        && (picture.isNull() || m_picture.devicePixelRatio() == devicePixelRatioF()))
+        return;
     m_picture = QPixmap::fromImage(picture);
     m_picture.setDevicePixelRatio(devicePixelRatioF());
     // With a picture every pixel is covered, so Qt need not paint what lies beneath.

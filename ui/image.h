@@ -17,7 +17,7 @@ public:
     Image(const QString &name, QWidget *parent);
 
     const QPixmap &picture() const { return m_picture; }
-    // Emits pictureChanged.
+    // Emits pictureChanged when the pixels shown change.
     void setPicture(const QImage &picture);
     bool hasPicture() const { return !m_picture.isNull(); }
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes through the picture loader exactly as the picker
 // loads a clicked file: the same format, size and budget checks, then a decode
 // straight to the mixer window's background size.
-#include "ui/pictureloader.h"
+#include "ui/picture/pictureloader.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -131,6 +131,7 @@ private slots:
     void reopenedDirectoryIsReadAfresh();
     void directoryThatCannotBeReadOpensEmpty();
     void bigDirectoryIsReadInParts();
+    void fileListShowsTheReadingOfTheFolderListItFollows();
     void keyboardDescentOpensTheHighlightedFolder_data();
     void keyboardDescentOpensTheHighlightedFolder();
     void deepFoldersStayReadable();
@@ -449,6 +450,46 @@ void tst_Picker::bigDirectoryIsReadInParts()
     QTest::qWait(20);
     QCOMPARE(changes.count(), 2);
     QCOMPARE(shownNames(picker), QStringList{u"x.gif"_qs});
+}
+
+void tst_Picker::fileListShowsTheReadingOfTheFolderListItFollows()
+{
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.put("a.jpg", {}));
+    QVERIFY(fixture.put("b.txt", {}));
+    QWidget window;
+    ui::FileList files(QStringLiteral("files"), &window, QStringLiteral("*.jpg"));
+    ui::DirList folders(QStringLiteral("folders"), &window);
+    files.follow(&folders);
+    QSignalSpy changes(&folders, &ui::DirList::Change);
+    folders.setPath(fixture.path());
+    QTRY_COMPARE(changes.count(), 1);
+    // The reading kept only the names the file list shows.
+    QCOMPARE(folders.scanned().files, std::string("a.jpg", 6));
+
+    // A file made after the reading: the following list shows the reading,
+    // a list of its own reads the directory afresh, as does the following one
+    // for a directory the folder list does not have open.
+    QVERIFY(fixture.put("c.jpg", {}));
+    files.setPath(folders.path());
+    QCOMPARE(files.path(), fixture.path());
+    QCOMPARE(files.count(), 1);
+    ui::FileList own(QStringLiteral("own"), &window, QStringLiteral("*.jpg"));
+    own.setPath(folders.path());
+    QCOMPARE(own.count(), 2);
+    QVERIFY(fixture.directory("inner"));
+    QVERIFY(fixture.put("inner/d.jpg", {}));
+    files.setPath(fixture.file("inner"));
+    QVERIFY(files.indexOf(QStringLiteral("d.jpg")).isValid());
+
+    // A new pattern is kept by the folder list's readings from the next one on.
+    files.setPattern(QStringLiteral("*.txt"));
+    folders.refresh();
+    QTRY_COMPARE(changes.count(), 2);
+    files.setPath(folders.path());
+    QCOMPARE(files.count(), 1);
+    QVERIFY(files.indexOf(QStringLiteral("b.txt")).isValid());
 }
 
 void tst_Picker::keyboardDescentOpensTheHighlightedFolder_data()

@@ -3,7 +3,7 @@
 #include "hostilefiles.h"
 #include "testpictures.h"
 
-#include "ui/pictureloader.h"
+#include "ui/picture/pictureloader.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -9,6 +9,8 @@
 // Without options it answers every request at once.
 // Stopped (SIGSTOP), it holds the clipboard without answering.
 
+#include "ui/xatoms.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -22,15 +24,6 @@
 #include <string>
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return a;
-}
 
 std::string atomName(xcb_connection_t *c, xcb_atom_t a)
 {
@@ -92,11 +85,9 @@ int main(int argc, char **argv)
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t clipboard = atom(c, "CLIPBOARD");
-    const xcb_atom_t targets = atom(c, "TARGETS");
-    const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
-    const xcb_atom_t plain = atom(c, "text/plain;charset=utf-8");
-    const xcb_atom_t incr = atom(c, "INCR");
+    const auto atoms =
+        ui::internAtoms<5>(c, {"CLIPBOARD", "TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "INCR"});
+    const xcb_atom_t clipboard = atoms[0], targets = atoms[1], utf8 = atoms[2], plain = atoms[3], incr = atoms[4];
     xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
     xcb_get_selection_owner_reply_t *owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);

@@ -7,7 +7,7 @@
 #include "ui/filelist.h"
 #include "ui/filenames.h"
 #include "ui/forms.h"
-#include "ui/pictureloader.h"
+#include "ui/picture/pictureloader.h"
 #include "ui/mixer/form1.h"
 
 #include <QAction>

@@ -1,6 +1,7 @@
 #include "ui/form.h"
 #include "ui/forms.h"
 #include "ui/hscrollbar.h"
+#include "ui/image.h"
 #include "ui/label.h"
 #include "ui/twips.h"
 
@@ -52,6 +53,7 @@ private slots:
 
     void captionChangeRunsNestedOnlyOnChange();
     void transparentLabelKeepsButDoesNotPaintBackColor();
+    void imageTellsOnlyOfAChangedPicture();
     void designFacesAreTheFacesTheirNamesGive_data();
     void designFacesAreTheFacesTheirNamesGive();
     void keptCaptionGivesTheSamePixels_data() { testsupport::addCaptionRows(); }
@@ -137,6 +139,34 @@ void tst_UiLayer::transparentLabelKeepsButDoesNotPaintBackColor()
 
     label.setBackStyle(ui::Label::BackStyle::Opaque);
     QCOMPARE(parent.grab().toImage().pixelColor(50, 20), QColor(Qt::red));
+}
+
+void tst_UiLayer::imageTellsOnlyOfAChangedPicture()
+{
+    QWidget parent;
+    ui::Image image(QStringLiteral("Image1"), &parent);
+    QSignalSpy changed(&image, &ui::Image::pictureChanged);
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+
+    image.setPicture(picture);
+    QCOMPARE(changed.size(), 1);
+    image.setPicture(picture);
+    image.setPicture(picture.copy()); // the same pixels in another image
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(image.hasPicture());
+
+    QImage other = picture.copy();
+    other.setPixel(7, 3, qRgb(255, 0, 0));
+    image.setPicture(other);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(image.picture().toImage().pixel(7, 3), qRgb(255, 0, 0));
+
+    image.setPicture(QImage());
+    QCOMPARE(changed.size(), 3);
+    QVERIFY(!image.hasPicture());
+    image.setPicture(QImage());
+    QCOMPARE(changed.size(), 3);
 }
 
 void tst_UiLayer::designFacesAreTheFacesTheirNamesGive_data()

@@ -96,6 +96,7 @@ void ColorPortal::pick(const QString &parentWindow)
 void ColorPortal::listen(const QString &request)
 {
     m_request = request;
+    // Qt D-Bus names the slot as a SLOT() string (here and in stopListening): it has no member-pointer form.
     QDBusConnection::sessionBus().connect(portalService, request, requestInterface, QStringLiteral("Response"),
                                           this, SLOT(response(uint, QVariantMap, QDBusMessage)));
 }

@@ -13,10 +13,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 using ui::PictureLoader;
 using ui::twipsRect;
 
@@ -46,40 +42,19 @@ Form7::Form7() : ui::Form(QStringLiteral("Form7"))
     setTabOrder(Dir1, bildefiler);
     Command2->setFocus();
 
+    bildefiler->follow(Dir1);
     connect(Dir1, &ui::DirList::Change, this, &Form7::Dir1_Change);
     connect(bildefiler, &ui::FileList::Click, this, &Form7::bildefiler_Click);
     connect(Label2, &ui::Label::Change, this, &Form7::Label2_Change);
     connect(Command2, &QPushButton::clicked, this, &Form7::Command2_Click);
 
-    // Both lists show the working directory from this one reading of it,
-    // which keeps only the names the file list shows.
-    Dir1->setFileFilter(bildefiler->listedNames());
+    // Both lists show the working directory from this one reading of it.
     Dir1->refresh();
-}
-
-Form7::~Form7()
-{
-    // A big directory leaves the heap full of small freed blocks, which the
-    // allocator keeps for later: once the lists are gone, what they took goes
-    // back to the system, so that the program's memory is where it was
-    // before the picker opened.
-    delete bildefiler;
-    delete Dir1;
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
 }
 
 void Form7::Dir1_Change()
 {
-    // Dir1 has just read the directory it opened: the file list lists its
-    // files from that reading, so a big directory is read once, not twice.
-    // A handler before this one may have opened yet another directory.
-    const ui::DirectoryScan &scan = Dir1->scanned();
-    if (scan.directory == Dir1->path())
-        bildefiler->setPath(scan);
-    else
-        bildefiler->setPath(Dir1->path());
+    bildefiler->setPath(Dir1->path());
 }
 
 void Form7::bildefiler_Click()

@@ -4,7 +4,7 @@
 #include "ui/filelist.h"
 #include "ui/form.h"
 #include "ui/label.h"
-#include "ui/pictureloader.h"
+#include "ui/picture/pictureloader.h"
 
 class QPushButton;
 
@@ -18,7 +18,6 @@ class Form7 : public ui::Form
 
 public:
     Form7();
-    ~Form7() override;
 
     // Controls in declared order.
     ui::FileList *bildefiler;
