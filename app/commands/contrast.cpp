@@ -5,7 +5,7 @@
 #include "core/contrast.h"
 #include "core/suggestion.h"
 #include "core/vision.h"
-#include "ui/pictureloader.h"
+#include "ui/picture/pictureloader.h"
 #include "ui/titlebackdrop.h"
 
 #include <QCommandLineParser>

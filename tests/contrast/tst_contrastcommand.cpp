@@ -7,7 +7,7 @@
 #include "core/suggestion.h"
 #include "gifwriter.h"
 #include "ui/mixer/contrastwindow.h"
-#include "ui/pictureloader.h"
+#include "ui/picture/pictureloader.h"
 #include "ui/titlebackdrop.h"
 
 #include <QFile>
