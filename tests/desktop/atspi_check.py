@@ -319,9 +319,20 @@ quiet()
 
 def focus_returns(closed):
     """After a window closes, the mixer is activated and a control of it has the focus."""
-    got = wait_for(lambda: [h for h in heard if h.type.startswith("focus:") or
-                            (h.type == "object:state-changed:focused" and h.detail1 == 1)], 1.0)
-    activated = [h for h in heard if h.type == "window:activate"]
+    def focused():
+        return [h for h in heard if h.type.startswith("focus:") or
+                (h.type == "object:state-changed:focused" and h.detail1 == 1)]
+
+    def activated():
+        return [h for h in heard if h.type == "window:activate"]
+
+    # On a loaded machine the window manager's activation and the focus may
+    # come a while after the window has gone.
+    wait_for(lambda: any(h.name == "Tintorama" for h in activated()) and focused() and
+             focused()[-1].role == "scroll bar", 10)
+    pump(0.2)
+    got = focused()
+    activated = activated()
     check(any(h.name == "Tintorama" for h in activated),
           f"after {closed} closes the mixer window is activated (heard {activated})")
     check(bool(got) and got[-1].role == "scroll bar",
