@@ -134,6 +134,8 @@ private slots:
     void keyboardDescentOpensTheHighlightedFolder_data();
     void keyboardDescentOpensTheHighlightedFolder();
     void deepFoldersStayReadable();
+    void descentKeepsTheOpenFolderInView_data();
+    void descentKeepsTheOpenFolderInView();
 
     void clickAppliesAndUnloads();
     void keyboardMoveApplies_data();
@@ -563,6 +565,49 @@ void tst_Picker::deepFoldersStayReadable()
     // Where every name fits, the list looks as it always did: no scrolling sideways.
     QCOMPARE(picker.Dir1->horizontalScrollBar()->maximum(), 0);
     QTRY_VERIFY(!picker.Dir1->horizontalScrollBar()->isVisible());
+}
+
+void tst_Picker::descentKeepsTheOpenFolderInView_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("Down and Return") << false;
+    QTest::newRow("double-clicks") << true;
+}
+
+// Folder after folder opened from the one above, as a user goes down: the
+// open folder's name is in view after each step, with no scrolling by hand.
+void tst_Picker::descentKeepsTheOpenFolderInView()
+{
+    QFETCH(bool, byMouse);
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QByteArray below = fixture.path();
+    for (int i = 1; i <= 12; ++i) {
+        below += "/level_" + QByteArray::number(i);
+        QCOMPARE(::mkdir(below.constData(), 0755), 0);
+    }
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+
+    Form7 &picker = openPicker();
+    QVERIFY(QTest::qWaitForWindowActive(&picker));
+    picker.Dir1->setFocus();
+    for (int level = 1; level <= 12; ++level) {
+        const QString name = QStringLiteral("level_%1").arg(level);
+        if (byMouse) {
+            openDirectory(picker, name);
+        } else {
+            QTest::keyClick(picker.Dir1, Qt::Key_Down);
+            QTest::keyClick(picker.Dir1, Qt::Key_Return);
+        }
+        QTreeWidgetItem *open = picker.Dir1->currentItem();
+        QVERIFY(open);
+        QCOMPARE(open->text(0), name);
+        // As the window system would: the view lays itself out and paints.
+        QTRY_VERIFY2(readable(picker.Dir1, open), qPrintable(name));
+        // And stays so once the view's pending layout and paint have run.
+        QCoreApplication::processEvents();
+        QVERIFY2(readable(picker.Dir1, open), qPrintable(name));
+    }
 }
 
 void tst_Picker::clickAppliesAndUnloads()
