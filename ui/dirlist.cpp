@@ -238,6 +238,9 @@ void DirList::fill(const DirectoryScan &scan)
         up->setExpanded(true);
     updateGeometries();
     setCurrentItem(open);
+    // Its subfolders below it, as many as the view holds, and the folder itself.
+    if (!children.isEmpty())
+        scrollToItem(children.last());
     scrollToItem(open);
 }
 

@@ -575,7 +575,8 @@ void tst_Picker::descentKeepsTheOpenFolderInView_data()
 }
 
 // Folder after folder opened from the one above, as a user goes down: the
-// open folder's name is in view after each step, with no scrolling by hand.
+// open folder's name is in view after each step, and its subfolder below it,
+// with no scrolling by hand.
 void tst_Picker::descentKeepsTheOpenFolderInView()
 {
     QFETCH(bool, byMouse);
@@ -594,7 +595,15 @@ void tst_Picker::descentKeepsTheOpenFolderInView()
     for (int level = 1; level <= 12; ++level) {
         const QString name = QStringLiteral("level_%1").arg(level);
         if (byMouse) {
-            openDirectory(picker, name);
+            // The subfolder is in view to be double-clicked, where the window system sends the first click too.
+            QTreeWidgetItem *below = directoryItem(picker, name);
+            QVERIFY(below);
+            const QRect row = picker.Dir1->visualItemRect(below);
+            QVERIFY2(row.top() >= 0 && row.bottom() < picker.Dir1->viewport()->height(), qPrintable(name));
+            QVERIFY2(readable(picker.Dir1, below), qPrintable(name));
+            const QPoint at(row.left() + picker.Dir1->iconSize().width() + 4, row.center().y());
+            QTest::mouseClick(picker.Dir1->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(picker.Dir1->viewport(), Qt::LeftButton, {}, at);
         } else {
             QTest::keyClick(picker.Dir1, Qt::Key_Down);
             QTest::keyClick(picker.Dir1, Qt::Key_Return);
