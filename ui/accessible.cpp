@@ -7,7 +7,9 @@
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QFontMetrics>
 #include <QLocale>
+#include <QPainter>
 #include <QTextLayout>
 
 namespace ui {
@@ -333,6 +335,60 @@ Notice::Notice() : QLabel(nullptr, Qt::ToolTip)
 {
     installAccessibleFactory();
     setTextFormat(Qt::PlainText);
+}
+
+void Notice::showWithin(const QString &text, const QRect &room)
+{
+    setText(text);
+    const QMargins c = contentsMargins();
+    const int chromeWidth = 2 * (frameWidth() + margin()) + c.left() + c.right();
+    const int chromeHeight = 2 * (frameWidth() + margin()) + c.top() + c.bottom();
+    const int width = qMax(1, room.width() - chromeWidth);
+    const QFontMetrics metrics(font());
+    const int maxLines = qMax(1, (room.height() - chromeHeight) / metrics.lineSpacing());
+
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    m_lines.clear();
+    int widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const int end = line.textStart() + line.textLength();
+        QString shown = text.mid(line.textStart(), line.textLength());
+        if (m_lines.size() + 1 == maxLines && end < text.size())
+            shown = metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+        while (shown.endsWith(QLatin1Char(' ')))
+            shown.chop(1);
+        m_lines << shown;
+        widest = qMax(widest, metrics.horizontalAdvance(shown));
+        if (m_lines.size() == maxLines)
+            break;
+    }
+    layout.endLayout();
+
+    resize(qMin(widest, width) + chromeWidth, int(m_lines.size()) * metrics.lineSpacing() + chromeHeight);
+    move(room.topLeft());
+    show();
+    raise();
+}
+
+void Notice::paintEvent(QPaintEvent *event)
+{
+    if (m_lines.isEmpty()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    p.setFont(font());
+    const QFontMetrics metrics(font());
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    for (qsizetype i = 0; i < m_lines.size(); ++i)
+        p.drawText(QPoint(r.left(), r.top() + int(i) * metrics.lineSpacing() + metrics.ascent()), m_lines[i]);
 }
 
 void Notice::showEvent(QShowEvent *event)

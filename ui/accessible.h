@@ -33,10 +33,22 @@ class Notice : public QLabel
 public:
     Notice();
 
+    // Shows the text within room (in screen coordinates, from its top-left
+    // corner): on one line where it fits, else wrapped at word boundaries (in
+    // a word only where a word alone is too long for a line), and cut with an
+    // ellipsis after the last line that fits. text() and what a reader hears
+    // stay the whole text.
+    void showWithin(const QString &text, const QRect &room);
+
 protected:
+    void paintEvent(QPaintEvent *event) override;
     // Qt tells assistive technology nothing of a tooltip window that shows or hides.
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+
+private:
+    // The lines shown, as showWithin laid them out.
+    QStringList m_lines;
 };
 
 // Speaks a line for the screen reader alone, as a notification that is kept

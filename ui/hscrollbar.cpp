@@ -1,8 +1,6 @@
 #include "ui/hscrollbar.h"
 
-#include <QBackingStore>
 #include <QKeyEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -22,6 +20,9 @@ HScrollBar::HScrollBar(const QString &name, QWidget *parent, int max, int largeC
     // Right (and with PageDown, see keyPressEvent), and they take the focus.
     setInvertedControls(false);
     setFocusPolicy(Qt::StrongFocus);
+    // The classic slider has no menu of its own; a menu request goes to the
+    // window it stands in, as the menu key pressed on it does.
+    setContextMenuPolicy(Qt::NoContextMenu);
     // Every pixel is painted here; nothing beneath need be painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(this, &QAbstractSlider::valueChanged, this, &HScrollBar::Change);
@@ -115,8 +116,9 @@ void focusDots(QPainter &p, const QRect &r, const QColor &color)
 } // namespace
 
 // Painted in the classic flat way on the rectangles the style lays out, so
-// that hit testing and drawing agree. A step repaints only where the thumb
-// was and goes, and only the parts that lie there are painted.
+// that hit testing and drawing agree. Every part that lies in the region Qt
+// asks for is drawn: what the window shows there is drawn afresh, whatever
+// lay there before (the picture behind the controls, a stale frame).
 void HScrollBar::paintEvent(QPaintEvent *event)
 {
     QStyleOptionSlider opt;
@@ -126,17 +128,7 @@ void HScrollBar::paintEvent(QPaintEvent *event)
     const QRect add = s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarAddLine, this);
     const QRect thumb = s->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
     QPainter p(this);
-    // Qt asks for the whole bar after each step. When only the thumb moved
-    // since the bar was last drawn on the screen, what the window holds of
-    // the rest is still right, and only the thumb's old and new place are drawn.
-    const QPaintDevice *target = p.paintEngine()->paintDevice();
-    const bool onScreen = window()->backingStore() && target == window()->backingStore()->paintDevice();
-    const BarLook look{size(), p.device()->devicePixelRatioF(), hasFocus(), isEnabled(), palette().cacheKey(),
-                       int(opt.state & QStyle::State_Sunken ? opt.activeSubControls : QStyle::SC_None)};
-    QRect dirty = event->rect();
-    if (onScreen && look == m_screenLook && m_paintedThumb.isValid())
-        dirty &= m_paintedThumb.united(thumb);
-    m_screenLook = onScreen ? look : BarLook{};
+    const QRect dirty = event->rect();
 
     const QPalette &pal = palette();
     p.fillRect(rect() & dirty, pal.color(QPalette::Midlight));

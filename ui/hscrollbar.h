@@ -26,7 +26,8 @@ protected:
 private:
     QRect thumbRect() const;
 
-    // Where the thumb was last drawn: a step repaints only it and where it goes.
+    // Where the thumb was last drawn: a step asks for a repaint of only it and
+    // where it goes.
     QRect m_paintedThumb;
     struct ThumbLook
     {
@@ -37,18 +38,6 @@ private:
         bool operator==(const ThumbLook &) const = default;
     };
     ThumbLook m_thumbLook;
-    // How the bar was last drawn on the screen.
-    struct BarLook
-    {
-        QSize size;
-        qreal ratio = 0;
-        bool focused = false;
-        bool enabled = false;
-        qint64 palette = 0;
-        int pressed = 0;
-        bool operator==(const BarLook &) const = default;
-    };
-    BarLook m_screenLook;
     QImage m_thumb;
 };
 

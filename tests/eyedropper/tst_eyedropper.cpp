@@ -166,6 +166,8 @@ void tst_Eyedropper::portalAnswersAColor_data()
     QTest::newRow("rounded to the nearest") << QStringList{"0.5", "0.25", "0.0019"} << QColor(128, 64, 0);
     QTest::newRow("either side of a half step") << QStringList{"0.00195", "0.99805", "0.5"} << QColor(0, 255, 128);
     QTest::newRow("outside 0 to 1: kept in range") << QStringList{"-0.5", "1.5", "0.4"} << QColor(0, 255, 102);
+    // Where the sliders stand at the start: none moves, and still all of it shows.
+    QTest::newRow("black, as the sliders stand") << QStringList{"0", "0", "0"} << QColor(0, 0, 0);
 }
 
 void tst_Eyedropper::portalAnswersAColor()
@@ -178,7 +180,9 @@ void tst_Eyedropper::portalAnswersAColor()
     QTRY_COMPARE(ended.count(), 1);
     const Mix now = mix(*m_form);
     QCOMPARE(QColor(now.red, now.green, now.blue), expected);
-    // The sliders moved, so each one's handler ran: the readouts follow.
+    // Each slider's handler ran, whether it moved or not: the readouts follow.
+    QCOMPARE(now.readouts.mid(0, 3), (QStringList{QString::number(expected.red()), QString::number(expected.green()),
+                                                  QString::number(expected.blue())}));
     QCOMPARE(now.readouts.last(), expected.name(QColor::HexRgb).mid(1).toUpper());
     QCOMPARE(m_form->bilde->backColor().colorNumber(),
              int(expected.red() + 256 * expected.green() + 65536 * expected.blue()));

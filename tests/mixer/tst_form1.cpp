@@ -11,6 +11,7 @@
 #include "ui/twips.h"
 
 #include <QAccessible>
+#include <QBackingStore>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -45,6 +46,8 @@ private slots:
     void eachChangeSetsTheHexCodesOnce();
 
     void pixelsShowTheMix();
+    void slidersAreWholeOnTheScreen_data();
+    void slidersAreWholeOnTheScreen();
 
     void accessKeysOpenTheirWindows_data();
     void accessKeysOpenTheirWindows();
@@ -310,6 +313,69 @@ void tst_Form1::pixelsShowTheMix()
     const QRect title = form.Label7->geometry();
     QVERIFY(anyPixel(shot, title, orange));
     QCOMPARE(shot.pixelColor(title.topLeft() + QPoint(1, 1)), ui::buttonFace.shown());
+}
+
+void tst_Form1::slidersAreWholeOnTheScreen_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QString>("step");
+    for (const bool picture : {false, true}) {
+        const char *behind = picture ? "over a picture" : "over the back color";
+        for (const char *step : {"key", "track click", "arrow click", "drag", "focus change"})
+            QTest::addRow("%s, %s", step, behind) << picture << QString::fromLatin1(step);
+    }
+}
+
+// What the window holds of each slider after a step, and after the window is
+// drawn afresh, is the slider as it draws itself whole: track, arrows and thumb,
+// never the picture behind it.
+void tst_Form1::slidersAreWholeOnTheScreen()
+{
+    QFETCH(bool, picture);
+    QFETCH(QString, step);
+    Form1 &form = showMixer();
+    if (picture) {
+        QImage stripes(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < stripes.height(); ++y)
+            for (int x = 0; x < stripes.width(); ++x)
+                stripes.setPixelColor(x, y, x % 4 < 2 ? QColor(255, 0, 255) : QColor(0, 255, 0));
+        form.Image1->setPicture(stripes);
+        form.Image1->setVisible(true);
+        QCoreApplication::processEvents();
+    }
+    ui::HScrollBar *bar = form.farge1;
+    bar->setFocus();
+    QCoreApplication::processEvents();
+    if (step == QLatin1String("key")) {
+        QTest::keyClick(bar, Qt::Key_Right);
+    } else if (step == QLatin1String("track click")) {
+        trackClick(bar);
+    } else if (step == QLatin1String("arrow click")) {
+        arrowClick(bar);
+    } else if (step == QLatin1String("drag")) {
+        const QPoint from = sliderPart(bar, QStyle::SC_ScrollBarSlider).center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QTest::mouseMove(bar, from + QPoint(40, 0));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(40, 0));
+    } else {
+        form.farge2->setFocus();
+    }
+
+    // The window's pixels as the screen gets them, from the window's backing
+    // store: after the step, then after the whole window is drawn again.
+    for (const char *when : {"after the step", "after a whole repaint"}) {
+        QCoreApplication::processEvents();
+        const auto *held = dynamic_cast<const QImage *>(form.backingStore()->paintDevice());
+        QVERIFY(held);
+        const QImage shown = held->copy();
+        const qreal ratio = shown.devicePixelRatio();
+        for (ui::HScrollBar *slider : {form.farge, form.farge1, form.farge2}) {
+            const QImage whole = slider->grab().toImage().convertToFormat(shown.format());
+            const QRect at(QPointF(QPointF(slider->mapTo(&form, QPoint())) * ratio).toPoint(), whole.size());
+            QVERIFY2(shown.copy(at) == whole, qPrintable(slider->objectName() + QLatin1String(" differs ") + when));
+        }
+        form.repaint();
+    }
 }
 
 void tst_Form1::accessKeysOpenTheirWindows_data()

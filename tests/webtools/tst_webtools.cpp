@@ -10,11 +10,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -104,6 +106,26 @@ void showPicture(Form1 &form, const QImage &picture)
     form.Label14->setVisible(false);
 }
 
+// The notice lies inside the mixer's client area, below the sliders, and covers
+// none of its controls, however long its text.
+void verifyNoticeCoversNothing(Form1 &form)
+{
+    const QRect shown(notice()->pos(), notice()->size());
+    const QRect client(form.client()->mapToGlobal(QPoint()), form.client()->size());
+    QVERIFY2(client.contains(shown), qPrintable(QStringLiteral("the notice reaches past the window")));
+    QVERIFY(shown.top() > form.farge2->mapToGlobal(QPoint(0, form.farge2->height())).y());
+    for (QWidget *w : form.client()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w == form.Image1 || !w->isVisible())
+            continue;
+        QVERIFY2(!QRect(w->mapToGlobal(QPoint()), w->size()).intersects(shown),
+                 qPrintable(QStringLiteral("the notice covers ") + w->objectName()));
+    }
+    // Its words are drawn, in the notice's text color.
+    const QImage image = notice()->grab().toImage();
+    QVERIFY(mixertest::anyPixel(image, QRect(QPoint(4, 4), QSize(image.width() - 8, image.height() - 8)),
+                                notice()->palette().color(QPalette::ToolTipText), 60));
+}
+
 struct Readouts {
     QStringList captions;
     QList<int> colors;
@@ -147,6 +169,8 @@ private slots:
     void contextMenuOnSwatchAndCodes_data();
     void contextMenuOnSwatchAndCodes();
     void noContextMenuElsewhere();
+    void menuFromTheKeyboard_data();
+    void menuFromTheKeyboard();
     void setBackgroundWithoutMouse_data();
     void setBackgroundWithoutMouse();
     void contrastOnColorBackground_data();
@@ -238,13 +262,13 @@ void tst_WebTools::copyTheMix()
         clipboard()->setText(QStringLiteral("untouched"));
         QMenu *menu = rightClick(w);
         QVERIFY(menu);
-        clickEntry(menu, QStringLiteral("Copy VB hex"));
+        clickEntry(menu, QStringLiteral("Copy VB hex ") + vb);
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QCOMPARE(clipboard()->text(), vb);
     }
     QMenu *menu = rightClick(form->Label10);
     QVERIFY(menu);
-    clickEntry(menu, QStringLiteral("Copy #RRGGBB"));
+    clickEntry(menu, QStringLiteral("Copy ") + web);
     QTRY_VERIFY(!QApplication::activePopupWidget());
     QCOMPARE(clipboard()->text(), web);
     // Copying changed nothing in the window.
@@ -268,7 +292,7 @@ void tst_WebTools::pasteMovesSlidersInOrder_data()
     QTest::newRow("rgb() percentages") << "rgb(0%, 50%, 100%)" << 0 << 128 << 255 << "gb";
     QTest::newRow("named color") << "orange" << 255 << 165 << 0 << "rg";
     QTest::newRow("with a line break") << "  teal\n" << 0 << 128 << 128 << "gb";
-    QTest::newRow("black at start moves nothing") << "#000000" << 0 << 0 << 0 << "";
+    QTest::newRow("black at start moves no slider") << "#000000" << 0 << 0 << 0 << "";
 }
 
 void tst_WebTools::pasteMovesSlidersInOrder()
@@ -285,37 +309,46 @@ void tst_WebTools::pasteMovesSlidersInOrder()
     connect(form->farge, &ui::HScrollBar::Change, form, [&] { order += 'r'; });
     connect(form->farge1, &ui::HScrollBar::Change, form, [&] { order += 'g'; });
     connect(form->farge2, &ui::HScrollBar::Change, form, [&] { order += 'b'; });
-    QSignalSpy webCodes(form->Label10, &ui::Label::Change);
 
     clipboard()->setText(text);
     QTest::keyClick(form, Qt::Key_V, Qt::ControlModifier);
 
+    // A slider's Change comes only when its value changed.
     QCOMPARE(order, changes);
     QCOMPARE(form->farge->value(), red);
     QCOMPARE(form->farge1->value(), green);
     QCOMPARE(form->farge2->value(), blue);
-    QCOMPARE(webCodes.count(), int(changes.size()));
     QCOMPARE(clipboard()->text(), text);
     QVERIFY(!noticeShown());
-    if (changes.isEmpty()) {
-        QCOMPARE(form->Label10->caption(), QString());
-        QVERIFY(form->bilde->backColor().isSystem());
-        return;
-    }
+    // The pasted color shows whole, also where a slider stood at its channel already.
     const core::ColorNumber c = core::colorNumber(red, green, blue);
+    QVERIFY(!form->bilde->backColor().isSystem());
     QCOMPARE(form->bilde->backColor().colorNumber(), c);
     QCOMPARE(form->Label7->foreColor().colorNumber(), c);
     QCOMPARE(form->Label8->caption(), QString::fromStdString(core::bgrHex(c)));
-    // A channel readout fills only when its own slider changed.
-    QCOMPARE(form->Label1->caption().isEmpty(), !changes.contains('r'));
-    QCOMPARE(form->Label2->caption().isEmpty(), !changes.contains('g'));
-    QCOMPARE(form->Label3->caption().isEmpty(), !changes.contains('b'));
+    QCOMPARE(form->Label10->caption(), QString::fromStdString(core::bytt(core::bgrHex(c))));
+    const struct {
+        ui::Label *readout;
+        int value;
+        core::ColorNumber color;
+    } channels[] = {{form->Label1, red, core::colorNumber(red, 0, 0)},
+                    {form->Label2, green, core::colorNumber(0, green, 0)},
+                    {form->Label3, blue, core::colorNumber(0, 0, blue)}};
+    for (const auto &ch : channels) {
+        QCOMPARE(ch.readout->caption(), QString::number(ch.value));
+        QCOMPARE(ch.readout->backColor().colorNumber(), ch.color);
+    }
+    // There is something to copy now.
+    clipboard()->setText(QStringLiteral("untouched"));
+    QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard()->text(), QLatin1Char('#') + form->Label10->caption());
 }
 
-// A paste is three slider moves: the window ends as the same moves by hand leave it.
+// Once every slider has moved, a paste leaves the window as the same moves by
+// hand leave it, also where a slider stays where it was.
 void tst_WebTools::pasteGivesWhatSliderMovesGive()
 {
-    const QList<QList<int>> mixes{{200, 0, 30}, {200, 90, 30}, {0, 90, 255}, {0, 90, 255}, {7, 7, 7}};
+    const QList<QList<int>> mixes{{1, 1, 1}, {200, 0, 30}, {200, 90, 30}, {0, 90, 255}, {0, 90, 255}, {7, 7, 7}};
 
     QList<Readouts> pasted;
     Form1 *form = &showMixer();
@@ -362,6 +395,8 @@ void tst_WebTools::pasteRejects_data()
     QTest::newRow("forty characters in full") << forty << "Not a color: " + forty;
     QTest::newRow("longer text cut at forty") << forty + "x" << "Not a color: " + forty + QChar(0x2026);
     QTest::newRow("control characters escaped") << "a\tb\r\nc\x01" << "Not a color: a\\tb\\r\\nc\\u0001";
+    QTest::newRow("wide letters, more than the room holds")
+        << QString(40, QChar(0x8272)) << "Not a color: " + QString(40, QChar(0x8272));
     QTest::newRow("direction override escaped") << QString::fromUtf8("x\u202Ey") << "Not a color: x\\u202ey";
     QTest::newRow("cut counts characters, not escapes")
         << QString(45, QChar('\n')) << "Not a color: " + QStringLiteral("\\n").repeated(40) + QChar(0x2026);
@@ -390,10 +425,7 @@ void tst_WebTools::pasteRejects()
     QTRY_VERIFY(noticeShown());
     QCOMPARE(notice()->text(), shown);
     QCOMPARE(notice()->textFormat(), Qt::PlainText);
-    // By the swatch: just below it, on its left edge.
-    const QPoint swatchCorner = form->bilde->mapToGlobal(QPoint(0, form->bilde->height()));
-    QVERIFY(std::abs(notice()->pos().x() - swatchCorner.x()) <= 4);
-    QVERIFY(std::abs(notice()->pos().y() - swatchCorner.y()) <= 4);
+    verifyNoticeCoversNothing(*form);
     QCOMPARE(red.count() + green.count() + blue.count(), 0);
     QCOMPARE(readouts(*form), before);
     QCOMPARE(clipboard()->text(), text);
@@ -548,7 +580,7 @@ void tst_WebTools::contextMenuOnSwatchAndCodes()
     QCOMPARE(list.size(), 12);
     QVERIFY(list[0].startsWith(QStringLiteral("Contrast ")));
     const core::ColorNumber blue = core::colorNumber(0, 0, 255);
-    QCOMPARE(list.mid(1), (QStringList{"-", "Copy #RRGGBB", "Copy VB hex", "Copy rgb(0 0 255)", "Copy hsl(240 100% 50%)",
+    QCOMPARE(list.mid(1), (QStringList{"-", "Copy #0000FF", "Copy VB hex FF0000", "Copy rgb(0 0 255)", "Copy hsl(240 100% 50%)",
                                        "Copy " + QString::fromStdString(core::oklchNotation(blue)), "-",
                                        "Paste color", "Pick from screen", "-", "Set as background"}));
     QVERIFY(!menu->actions()[0]->isEnabled());
@@ -626,13 +658,86 @@ void tst_WebTools::setBackgroundWithoutMouse()
     QCOMPARE(form->bilde->focusPolicy(), Qt::NoFocus);
 }
 
+// Closes every menu but the mixer's own as soon as it shows, and keeps the
+// class of each: a scroll bar's own menu runs an event loop of its own, which
+// would hold the test until it closes.
+class ForeignMenus : public QObject
+{
+public:
+    ForeignMenus()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            QWidget *popup = QApplication::activePopupWidget();
+            if (popup && popup->objectName() != QLatin1String("webToolsMenu")) {
+                seen << QString::fromLatin1(popup->metaObject()->className());
+                popup->close();
+            }
+        });
+        m_poll.start(10);
+    }
+    QStringList seen;
+
+private:
+    QTimer m_poll;
+};
+
 void tst_WebTools::noContextMenuElsewhere()
 {
     Form1 *form = &showMixer();
     QVERIFY(form);
-    for (QWidget *w : std::initializer_list<QWidget *>{form->Label7, form->Label9, form->Label1, form->client()}) {
+    ForeignMenus foreign;
+    for (QWidget *w : std::initializer_list<QWidget *>{form->Label7, form->Label9, form->Label1, form->client(),
+                                                        form->farge, form->farge1, form->farge2}) {
         QVERIFY2(!rightClick(w), qPrintable(w->objectName()));
     }
+    QCOMPARE(foreign.seen, QStringList());
+}
+
+void tst_WebTools::menuFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Menu key") << "key";
+    QTest::newRow("Shift+F10") << "shift+f10";
+    // How the X11 platform delivers the Menu key: a request to the focused
+    // control, and then the key itself.
+    QTest::newRow("menu request and Menu key") << "request";
+}
+
+// From the slider that has the focus, the keys open the swatch's menu by the
+// swatch, once, and Escape gives the focus back to the slider.
+void tst_WebTools::menuFromTheKeyboard()
+{
+    QFETCH(QString, how);
+    Form1 *form = &showMixer();
+    QVERIFY(form);
+    ForeignMenus foreign;
+    keyTo(form->farge1, 10);
+    QWidget *focus = QApplication::focusWidget();
+    QCOMPARE(focus, form->farge1);
+    if (how == QLatin1String("request")) {
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), focus->mapToGlobal(QPoint()));
+        QApplication::sendEvent(focus, &request);
+        QTest::keyClick(focus, Qt::Key_Menu);
+    } else if (how == QLatin1String("key")) {
+        QTest::keyClick(focus, Qt::Key_Menu);
+    } else {
+        QTest::keyClick(focus, Qt::Key_F10, Qt::ShiftModifier);
+    }
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QCOMPARE(menu->objectName(), QStringLiteral("webToolsMenu"));
+    // By the swatch (the screen's edges may push a wide menu aside).
+    QVERIFY(QRect(form->bilde->mapToGlobal(QPoint()), form->bilde->size()).intersects(menu->geometry()));
+    QCOMPARE(entries(menu).mid(2, 2), (QStringList{"Copy #000A00", "Copy VB hex A00"}));
+    int menus = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        menus += qobject_cast<QMenu *>(w) && w->isVisible();
+    QCOMPARE(menus, 1);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(QApplication::focusWidget(), focus);
+    QCOMPARE(foreign.seen, QStringList());
+    QCOMPARE(form->farge1->value(), 10);
 }
 
 void tst_WebTools::contrastOnColorBackground_data()

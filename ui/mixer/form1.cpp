@@ -225,6 +225,23 @@ void Form1::farge2_Change()
     showMix();
 }
 
+void Form1::takeColor(int red, int green, int blue)
+{
+    const struct {
+        ui::HScrollBar *slider;
+        int value;
+        void (Form1::*change)();
+    } channels[] = {{farge, red, &Form1::farge_Change},
+                    {farge1, green, &Form1::farge1_Change},
+                    {farge2, blue, &Form1::farge2_Change}};
+    for (const auto &c : channels) {
+        if (c.slider->value() != c.value)
+            c.slider->setValue(c.value);
+        else
+            (this->*c.change)();
+    }
+}
+
 void Form1::showMix()
 {
     bilde->setBackColor(number(core::colorNumber(farge->value(), farge1->value(), farge2->value())));
@@ -282,11 +299,32 @@ void Form1::mnu_exit_Click()
     ui::Forms::end();
 }
 
-// The window has no border: the user moves it by any part of the client area
-// that no control covers.
+// The window has no border: the user moves it by dragging any part of the
+// client area that no control covers. The window manager's move starts only
+// once the pointer has gone the drag distance with the button held: one
+// started on the press of a quick tap would find the button already up and
+// go on moving with the pointer until a click or Escape.
 void Form1::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && windowHandle())
-        windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton)
+        m_movePress = event->globalPosition().toPoint();
+    else
+        m_movePress.reset();
     ui::Form::mousePressEvent(event);
+}
+
+void Form1::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_movePress && (event->buttons() & Qt::LeftButton) && windowHandle()
+        && (event->globalPosition().toPoint() - *m_movePress).manhattanLength() >= QApplication::startDragDistance()) {
+        m_movePress.reset();
+        windowHandle()->startSystemMove();
+    }
+    ui::Form::mouseMoveEvent(event);
+}
+
+void Form1::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_movePress.reset();
+    ui::Form::mouseReleaseEvent(event);
 }

@@ -5,6 +5,8 @@
 #include "ui/image.h"
 #include "ui/label.h"
 
+#include <optional>
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -20,6 +22,12 @@ public:
 
     // The area below the menu bar; control positions count from its corner.
     QWidget *client() const { return m_client; }
+
+    // Moves the sliders to a color taken from elsewhere (a paste, a pick) and
+    // shows it whole: a slider that moves runs its Change, and for one that
+    // already stands at its channel the same handler runs, so that its
+    // readout, the swatch, the title and the codes all show the color.
+    void takeColor(int red, int green, int blue);
 
     // Controls in declared order: among labels and the image an earlier one lies
     // in front, and the sliders lie in front of all of them.
@@ -56,6 +64,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private slots:
     void farge_Change();
@@ -77,4 +87,7 @@ private:
     void showMix();
 
     QWidget *m_client;
+    // Where the left button went down on the background, until it comes up or
+    // the window's move starts.
+    std::optional<QPoint> m_movePress;
 };

@@ -15,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -103,11 +104,13 @@ private:
     void copyNotation(const QAction *action);
     void updateNotations();
     void pasteColor();
-    // Moves the sliders to the color, as if the user moved each one.
+    // Moves the sliders to the color and shows it whole.
     void takeColor(core::ColorNumber color);
     void updateCopyEnabled();
     void showNotice(const QString &text);
     void hideNotice();
+    // The menu, asked for from the keyboard where no control has a menu of its own.
+    void popupFromKeyboard();
     void colorsChanged();
     void describeTitle();
     // The contrast of the title's text against what lies behind it, in words.
@@ -121,6 +124,7 @@ private:
     // come while the window is being taken down, when it is no Form1 any more.
     const QObject *m_title;
     std::array<const QObject *, 3> m_menuOwners;
+    const QObject *m_window;
     QAction *m_contrast;
     QAction *m_copy;
     QAction *m_copyVb;
@@ -139,7 +143,7 @@ private:
     // Top-level popups of their own, so that the window keeps exactly the
     // children it was designed with.
     std::unique_ptr<QMenu> m_menu;
-    std::unique_ptr<QLabel> m_notice;
+    std::unique_ptr<ui::Notice> m_notice;
     QTimer m_noticeTimer;
     QTimer m_describeTimer;
 
@@ -155,6 +159,7 @@ WebTools::WebTools(Form1 *form)
       m_form(form),
       m_title(form->Label7),
       m_menuOwners{form->bilde, form->Label8, form->Label10},
+      m_window(form),
       m_contrast(new QAction(this)),
       m_copy(new QAction(QStringLiteral("Copy #RRGGBB"), this)),
       m_copyVb(new QAction(QStringLiteral("Copy VB hex"), this)),
@@ -245,8 +250,11 @@ WebTools::WebTools(Form1 *form)
     m_noticeTimer.setSingleShot(true);
     connect(&m_noticeTimer, &QTimer::timeout, this, &WebTools::hideNotice);
 
-    // The menu's and the tooltip's events.
-    for (QWidget *w : {form->bilde, form->Label8, form->Label10, form->Label7})
+    // The menu's and the tooltip's events; the window's own for the menu key
+    // and Shift+F10, which come to it from whatever control has the focus.
+    for (QWidget *w : {static_cast<QWidget *>(form), static_cast<QWidget *>(form->bilde),
+                       static_cast<QWidget *>(form->Label8), static_cast<QWidget *>(form->Label10),
+                       static_cast<QWidget *>(form->Label7)})
         w->installEventFilter(this);
 
     // What the title's contrast depends on: its color, the window's back color
@@ -272,6 +280,23 @@ bool WebTools::eventFilter(QObject *watched, QEvent *event)
             m_menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
             return true;
         }
+        // The menu key as the X11 platform delivers it; a right-click on the
+        // background or a slider opens nothing.
+        if (watched == m_window && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+            popupFromKeyboard();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched == m_window) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+            if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+                (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+                popupFromKeyboard();
+                return true;
+            }
+        }
         break;
     case QEvent::ToolTip:
         if (watched == m_title) {
@@ -285,6 +310,16 @@ bool WebTools::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+// Where the menu belongs: by the swatch, whose codes it copies.
+void WebTools::popupFromKeyboard()
+{
+    // The X11 platform sends the menu key both as a key and as a menu request.
+    if (m_menu->isVisible())
+        return;
+    const QWidget *swatch = m_form->bilde;
+    m_menu->popup(swatch->mapToGlobal(swatch->rect().center()));
 }
 
 // Runs inside the mixer's handlers on every slider move, so it computes
@@ -311,11 +346,14 @@ void WebTools::updateCopyEnabled()
         updateNotations();
 }
 
-// The entries name the very text they copy, or only the notation before any mix.
+// The entries name the very text they copy, or only what they would copy before any mix.
 void WebTools::updateNotations()
 {
     // Before the first mix there is no code to read.
     const QString code = m_form->Label10->caption();
+    const QString vb = m_form->Label8->caption();
+    m_copy->setText(code.isEmpty() ? QStringLiteral("Copy #RRGGBB") : QStringLiteral("Copy #") + code);
+    m_copyVb->setText(vb.isEmpty() ? QStringLiteral("Copy VB hex") : QStringLiteral("Copy VB hex ") + vb);
     const auto mix = code.isEmpty() ? std::nullopt : core::parseColor((QLatin1Char('#') + code).toStdString());
     for (const Notation &n : m_notations) {
         n.action->setEnabled(mix.has_value());
@@ -385,11 +423,7 @@ void WebTools::pasteColor()
 
 void WebTools::takeColor(core::ColorNumber color)
 {
-    // As if the user moved each slider: each one's own Change does the rest,
-    // and a slider already at its value stays quiet.
-    m_form->farge->setValue(core::redOf(color));
-    m_form->farge1->setValue(core::greenOf(color));
-    m_form->farge2->setValue(core::blueOf(color));
+    m_form->takeColor(core::redOf(color), core::greenOf(color), core::blueOf(color));
     // The focus stays where it was, so the reader hears the new code from here.
     m_announcer->announce(QStringLiteral("Web hex code ") + m_form->Label10->caption());
 }
@@ -410,14 +444,15 @@ void WebTools::showNotice(const QString &text)
         m_notice->setMargin(3);
         m_notice->setAutoFillBackground(true);
     }
-    m_notice->setText(text);
     // Its title, for tools that read windows by name.
     m_notice->setWindowTitle(text);
-    m_notice->adjustSize();
-    const QWidget *swatch = m_form->bilde;
-    m_notice->move(swatch->mapToGlobal(QPoint(0, swatch->height() + 2)));
-    m_notice->show();
-    m_notice->raise();
+    // Below the sliders, left of the VB hex code's caption and above the web
+    // hex code's: the free part of the window wide enough for words, where it
+    // covers no readout and stays inside the window at any scale.
+    const int gap = 3;
+    const QRect room(QPoint(m_form->farge2->x(), m_form->farge2->geometry().bottom() + 1 + gap),
+                     QPoint(m_form->Label12->x() - 1 - gap, m_form->Label9->y() - 1 - gap));
+    m_notice->showWithin(text, QRect(m_form->client()->mapToGlobal(room.topLeft()), room.size()));
     m_noticeTimer.start(noticeMilliseconds);
 }
 
