@@ -155,21 +155,9 @@ void Form::fitOnScreen(const QMargins &frame)
 
 void Form::moveControlsIntoScroller()
 {
-    auto *contents = new QWidget;
-    contents->setObjectName(QStringLiteral("contents"));
-    contents->resize(size());
-    QWidget *focused = focusWidget();
-    // In the order they lie, back to front, so each keeps its place in the stack.
+    // The controls' window stays the same all the time, so the way round
+    // with Tab stays as it was.
     const QObjectList children = this->children();
-    for (QObject *child : children) {
-        auto *control = qobject_cast<QWidget *>(child);
-        if (!control || control->isWindow())
-            continue;
-        const bool hidden = control->isHidden();
-        control->setParent(contents);
-        if (!hidden)
-            control->show();
-    }
     m_scroller = new QScrollArea(this);
     m_scroller->setObjectName(QStringLiteral("scroller"));
     m_scroller->setFrameShape(QFrame::NoFrame);
@@ -179,12 +167,25 @@ void Form::moveControlsIntoScroller()
     // Not a stop of its own on the way round with Tab; the keys that scroll
     // reach it from the controls inside, which leave them unused.
     m_scroller->setFocusPolicy(Qt::NoFocus);
+    auto *contents = new QWidget;
+    contents->setObjectName(QStringLiteral("contents"));
+    contents->resize(size());
     m_scroller->setWidget(contents);
     m_scroller->setGeometry(rect());
+    QWidget *focused = focusWidget();
+    // In the order they lie, back to front, so each keeps its place in the stack.
+    for (QObject *child : children) {
+        auto *control = qobject_cast<QWidget *>(child);
+        if (!control || control->isWindow())
+            continue;
+        const bool hidden = control->isHidden();
+        control->setParent(contents);
+        if (!hidden)
+            control->show();
+    }
     m_scroller->show();
     if (focused)
         focused->setFocus(Qt::OtherFocusReason);
-    // The control that takes the focus is brought into view.
     // The window opens at the top left of its layout, where its text
     // begins; a control the focus moves to inside it is brought into view.
     connect(qApp, &QApplication::focusChanged, m_scroller, [this](QWidget *old, QWidget *now) {

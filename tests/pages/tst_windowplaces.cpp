@@ -125,6 +125,25 @@ void tst_WindowPlaces::shownWindows()
     }
 }
 
+namespace {
+
+// The names of the controls that Tab visits, from the first in the chain.
+QStringList focusOrder(QWidget &w)
+{
+    QStringList names;
+    QWidget *next = &w;
+    for (int i = 0; i < 50; ++i) {
+        next = next->nextInFocusChain();
+        if (next == &w)
+            break;
+        if (next->focusPolicy() & Qt::TabFocus)
+            names << next->objectName();
+    }
+    return names;
+}
+
+} // namespace
+
 void tst_WindowPlaces::tooLargeWindowsScroll_data()
 {
     shownWindows_data();
@@ -146,8 +165,13 @@ void tst_WindowPlaces::tooLargeWindowsScroll()
     QHash<QString, QRect> places;
     for (QWidget *control : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         places.insert(control->objectName(), control->geometry());
+    QWidget *focus = w.focusWidget();
+    const QStringList order = focusOrder(w);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // The keys go where they went.
+    QCOMPARE(QApplication::focusWidget(), focus);
     const QRect outer = QRect(w.pos(), design).marginsAdded(w.windowHandle()->frameMargins());
     auto *scroller = w.findChild<QScrollArea *>(QStringLiteral("scroller"));
     if (outer.width() <= screen.width() && outer.height() <= screen.height()) {
@@ -169,6 +193,8 @@ void tst_WindowPlaces::tooLargeWindowsScroll()
     const auto inView = [&](QWidget *control) {
         return w.rect().contains(QRect(control->mapTo(&w, QPoint()), control->size()));
     };
+    // The way round with Tab is the design's.
+    QCOMPARE(focusOrder(w), order);
     const auto buttons = w.findChildren<QAbstractButton *>();
     // A window's only button has the focus from the start: Enter reaches it.
     for (QAbstractButton *button : buttons.size() > 1 ? buttons : QList<QAbstractButton *>()) {
