@@ -236,6 +236,9 @@ void DirList::fill(const DirectoryScan &scan)
     open->addChildren(children);
     for (QTreeWidgetItem *up = open; up; up = up->parent())
         up->setExpanded(true);
+    // However the folder was reached, it shows one step of indentation from
+    // the left where the list is wider than the view.
+    m_sideways = std::max(0, (m_openDepth - 2) * indentation());
     updateGeometries();
     setCurrentItem(open);
     // Its subfolders below it, as many as the view holds, and the folder itself.

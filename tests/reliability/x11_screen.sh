@@ -5,7 +5,8 @@
 # background, context menus by mouse and keys, pastes, the picker's folders
 # and a picture background, a pick from the screen, window closes. After each
 # step the screen as shown is compared with the same screen drawn afresh
-# (every window covered by one of the test's own and uncovered); where the
+# (every window covered by one of the test's own and uncovered, the mixer
+# window made smaller and as large again, which paints all of it); where the
 # two differ, the rectangles are saved as PNG files named after the step in
 # the folder printed at the start. Beside that, each step checks what it is
 # for: the color a paste or pick shows, a window that stays put, a notice
@@ -59,7 +60,8 @@ park() { pointer_to 1023 767; }
 
 steps=0
 shot="" # the last screen as shown
-# The screen now against the same screen drawn afresh.
+# The screen now against the same screen drawn afresh; "covered" when
+# another window may lie over the sliders.
 step() {
     local name=$1 file
     steps=$((steps + 1))
@@ -68,7 +70,7 @@ step() {
     park
     "$check" settle "$file-shown.png" || fault "$name" "the screen did not settle"
     "$check" cover
-    redraw_mixer
+    redraw_mixer "$name"
     "$check" settle "$file-fresh.png" || fault "$name" "the screen did not settle after it was drawn afresh"
     shot=$file-shown.png
     local result
@@ -76,15 +78,18 @@ step() {
         fault "$name" "the screen differs from the same screen drawn afresh:"
         echo "$result" | head -n 8
     fi
-    sliders_whole "$name"
+    [ "${2:-}" = covered ] || sliders_whole "$name"
 }
 
 # An uncovered window only shows again what it holds; a change of size makes
-# the mixer window paint all of itself: one pixel taller, and back.
+# the mixer window paint all of itself: a little lower, and back.
 redraw_mixer() {
     local w h
     read -r _ _ w h < <(client_geometry "$mixer")
-    xdotool windowsize --sync "$mixer" "$w" $((h + 1)) windowsize --sync "$mixer" "$w" "$h" 2>/dev/null
+    # Six device pixels are whole pixels at every scale here; smaller first,
+    # since a window made to reach past the screen may be moved.
+    timeout 5 xdotool windowsize --sync "$mixer" "$w" $((h - 6)) windowsize --sync "$mixer" "$w" "$h" 2>/dev/null ||
+        fault "$1" "the mixer window did not take a new size"
 }
 
 # Each slider's arrows, which no value or focus changes, as at the start.
@@ -93,10 +98,11 @@ sliders_whole() {
     [ -n "$first_shot" ] || return 0
     local top side result
     for top in 960 1560 2160; do
-        for side in 120 2760; do
+        # The arrows' inner parts, clear of the thumb's border beside them.
+        for side in 120 2835; do
             at "$side" "$top"
             result=$("$check" compare "$first_shot" "$shot" "$out/$(printf %02d $steps)-slider-$top-$side" \
-                "$((x - mx + first_mx))" "$((y - my + first_my))" "$(px 255)" "$(px 255)" "$x" "$y") ||
+                "$((x - mx + first_mx))" "$((y - my + first_my))" "$(px 180)" "$(px 255)" "$x" "$y") ||
                 { fault "$1" "the arrow of the slider at $top twips is not drawn as at the start"; return; }
         done
     done
@@ -184,7 +190,7 @@ pointer_to "$x" "$y"; xdotool click 3
 swatch_menu=""
 if came_true 5 appeared; then
     swatch_menu=$(size_of "$new_window")
-    step "swatch menu open"
+    step "swatch menu open" covered
     xdotool key Escape
 else
     fault "swatch menu" "a right click on the swatch opened no menu"
@@ -198,7 +204,7 @@ pointer_to "$x" "$y"; xdotool click 3
 if came_true 2 appeared; then
     [ "$(size_of "$new_window")" = "$swatch_menu" ] ||
         fault "slider right click" "a menu of $(size_of "$new_window") opened, not the swatch's menu ($swatch_menu)"
-    step "slider right click"
+    step "slider right click" covered
     xdotool key Escape
 fi
 step "slider right click over"
@@ -210,7 +216,7 @@ for key in Menu shift+F10; do
     if came_true 3 appeared; then
         [ "$(size_of "$new_window")" = "$swatch_menu" ] ||
             fault "$key" "a menu of $(size_of "$new_window") opened, not the swatch's menu ($swatch_menu)"
-        step "$key menu open"
+        step "$key menu open" covered
         xdotool key Escape
     else
         fault "$key" "no menu opened"
@@ -245,7 +251,10 @@ for d in 10 20 30 40; do timeout 5 xdotool mousemove --sync $((x - d)) $((y - d 
 xdotool mouseup 1
 came_true 3 eval 'where_mixer; [ "$mx $my" != "$placed" ]'
 read -r px0 py0 <<<"$placed"
-[ "$mx $my" = "$((px0 - 40)) $((py0 - 30))" ] || fault "background drag" "the window went from $placed to $mx $my, not by -40,-30"
+# The move may start only once the pointer has gone the drag distance (10 pixels, scaled).
+moved_x=$((mx - px0)) moved_y=$((my - py0)) lag=$((hundredths / 10))
+[ "$moved_x" -le $((lag - 40)) ] && [ "$moved_x" -ge -40 ] && [ "$moved_y" -le $((lag - 30)) ] && [ "$moved_y" -ge -30 ] ||
+    fault "background drag" "the window went from $placed to $mx $my for a drag by -40,-30"
 step "drag by the background"
 
 # A long notice stays inside the window and covers no readout.
@@ -274,14 +283,15 @@ choose_from_file a
 about=""
 about_up() { about=$(find_window 'About Tintorama'); [ -n "$about" ]; }
 came_true 20 about_up || fail "no About window"
-step "About open"
+step "About open" covered
 activate "$about"
 xdotool key alt+F4
 came_true 10 eval '[ -z "$(find_window "About Tintorama")" ]' || fault "About" "Alt+F4 did not close it"
 step "About closed by Alt+F4"
 
-# The picker's folders: six levels down by keys, six by double-clicks; the
-# open folder then shows as it does in a picker opened there.
+# The picker's folders: twelve levels down by keys; the open folder then
+# shows as it does in a picker opened there. (Double-clicks take the same
+# way, in the picker's own tests.)
 picker=""
 picker_up() { picker=$(find_window 'Insert background image'); [ -n "$picker" ]; }
 choose_from_file b
@@ -290,23 +300,11 @@ activate "$picker"
 read -r kx ky _ _ < <(client_geometry "$picker")
 dir_rect() { echo $(($1 + $(px 480))) $(($2 + $(px 1080))) $(px 3375) $(px 1665); }
 xdotool key Tab
-for level in $(seq 6); do
+for level in $(seq 12); do
     xdotool key Down Return
-    sleep 0.15
+    sleep 0.1
 done
-for level in $(seq 7 12); do
-    park
-    "$check" settle "$out/picker-$level.png" >/dev/null
-    read -r dx dy dw dh < <(dir_rect "$kx" "$ky")
-    read -r top bottom < <("$check" band "$out/picker-$level.png" "$dx" "$dy" "$dw" "$dh")
-    if [ -z "${bottom:-}" ]; then
-        fault "picker" "no highlighted folder at level $((level - 1))"
-        break
-    fi
-    pointer_to $((dx + dw * 3 / 4)) $((bottom + (bottom - top + 1) / 2 + 1)); xdotool click --repeat 2 --delay 60 1
-    sleep 0.2
-done
-step "picker twelve folders down"
+step "picker twelve folders down" covered
 descended=$shot
 read -r dx dy dw dh < <(dir_rect "$kx" "$ky")
 
@@ -319,14 +317,14 @@ read -r dx dy dw dh < <(dir_rect "$kx" "$ky")
 )
 second_pid=$(cat "$work/second.pid")
 second=""
-second_up() { second=$(xdotool search --onlyvisible --pid "$second_pid" --name '^Tintorama$' 2>/dev/null | head -n1); [ -n "$second" ]; }
+second_up() { second=$(xdotool search --all --onlyvisible --pid "$second_pid" --name '^Tintorama$' 2>/dev/null | head -n1); [ -n "$second" ]; }
 came_true 30 second_up || fail "the second program did not start"
 activate "$second"
 xdotool key alt+f
 sleep 0.3
 xdotool key b
 fresh_picker=""
-fresh_up() { fresh_picker=$(xdotool search --onlyvisible --pid "$second_pid" --name '^Insert background image$' 2>/dev/null | head -n1); [ -n "$fresh_picker" ]; }
+fresh_up() { fresh_picker=$(xdotool search --all --onlyvisible --pid "$second_pid" --name '^Insert background image$' 2>/dev/null | head -n1); [ -n "$fresh_picker" ]; }
 came_true 20 fresh_up || fail "no picker in the second program"
 activate "$fresh_picker"
 fresh_picker=$(xdotool getactivewindow)
@@ -341,7 +339,7 @@ if ! result=$("$check" compare "$descended" "$out/fresh-picker.png" "$out/folder
 fi
 kill "$second_pid"
 wait "$second_pid" 2>/dev/null
-step "second program gone"
+step "second program gone" covered
 
 # The picture from the file list's first row.
 activate "$picker"
@@ -377,7 +375,7 @@ activate "$chooser"
 xdotool key n
 page=""
 came_true 20 eval 'page=$(find_window "Bruk / Koder for WWW"); [ -n "$page" ]' || fail "no Norwegian page"
-step "Norwegian page open"
+step "Norwegian page open" covered
 read -r cx cy cw ch < <(client_geometry "$page")
 if [ $((cy + ch)) -gt 768 ] || [ $((cx + cw)) -gt 1024 ] || [ "$cx" -lt 0 ] || [ "$cy" -lt 0 ]; then
     fault "Norwegian page" "its client area $cw x $ch at $cx,$cy reaches past the screen"
