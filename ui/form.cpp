@@ -3,11 +3,13 @@
 #include "ui/fonts.h"
 #include "ui/forms.h"
 #include "ui/placement.h"
+#include "ui/titlebar.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QScrollArea>
@@ -127,6 +129,12 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
             lastTitledFrame() = frame;
         fitOnScreen(frame);
         keepOnScreen(this, frame);
+        // A frame of Qt's own on Wayland: the compositor draws no title bar.
+        // The window keeps its caption; only the title bar's text is shortened.
+        if (hasTitleBar(this) && frame.top() > 0 && QGuiApplication::platformName() == QLatin1String("wayland")) {
+            windowHandle()->setTitle(
+                captionForOwnTitleBar(windowTitle(), width() + frame.left() + frame.right(), QGuiApplication::font()));
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
