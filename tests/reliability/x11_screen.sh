@@ -228,9 +228,8 @@ step "menus by keys closed"
 where_mixer
 placed="$mx $my"
 at 1500 2900
-pointer_to "$x" "$y"; xdotool mousedown 1
-sleep 0.012
-xdotool mouseup 1
+# About 12 ms between press and release, within one xdotool run.
+pointer_to "$x" "$y"; xdotool mousedown 1 sleep 0.012 mouseup 1
 for d in 30 60 90 120; do xdotool mousemove $((x + d)) $((y + d)); sleep 0.05; done
 sleep 0.3
 where_mixer
@@ -273,6 +272,15 @@ if [ "$right" -lt 1024 ] && ! result=$("$check" compare "$quiet" "$shot" "$out/n
     "$right" "$my" $((1024 - right)) "$mh"); then
     fault "long notice" "the notice reaches past the window's right edge: $result"
 fi
+
+# The notice goes after a few seconds: the window as before it, then on.
+notice_gone() {
+    park
+    "$check" settle "$out/notice-going.png" >/dev/null &&
+        "$check" compare "$quiet" "$out/notice-going.png" "$out/notice-going" "$mx" "$my" "$mw" "$mh" >/dev/null
+}
+came_true 15 notice_gone || fault "long notice" "the window did not come back as it was before the notice"
+rm -f "$out"/notice-going*
 
 at 5700 1680
 pointer_to "$x" "$y"; xdotool click --repeat 2 --delay 80 1
