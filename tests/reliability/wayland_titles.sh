@@ -26,5 +26,9 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [ -S "$work/$socket" ] || { echo "FAIL: weston did not come up"; cat "$work/weston.log"; exit 1; }
+# Under the sanitizers: Qt's Wayland plugin and libwayland keep allocations to
+# the end of the process, some in modules unloaded by then that LeakSanitizer
+# cannot name; the same windows are checked for leaks on the offscreen platform.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
 env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" QT_SCALE_FACTOR=1 QTEST_DISABLE_STACK_DUMP=1 \
     "$test_binary"
