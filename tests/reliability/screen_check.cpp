@@ -10,20 +10,16 @@
 //       same-sized one at fx,fy in the second); exits 0 when every pixel is
 //       equal, else prints each rectangle that differs and writes it as
 //       <prefix>-<n>-shown.png and <prefix>-<n>-fresh.png, and exits 1.
-//   screen_check band <file.png> <x y w h>
-//       prints the top and bottom rows of the highlighted row of a list there.
 
 #include <QImage>
 #include <QRect>
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -197,46 +193,6 @@ int compare(int argc, char **argv)
     return found.empty() ? 0 : 1;
 }
 
-// The highlighted row of a list: the first run of rows whose most common
-// color fills at least half the row and is not the list's own background.
-int band(char **argv)
-{
-    const QImage image = load(argv[2]);
-    if (image.isNull())
-        return 2;
-    const QRect area =
-        QRect(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])).intersected(image.rect());
-    std::vector<QRgb> rowColor;
-    std::vector<bool> filled;
-    std::map<QRgb, int> rowsOf;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        std::map<QRgb, int> count;
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++count[image.pixel(x, y) & 0xFFFFFF];
-        const auto most = std::max_element(count.begin(), count.end(),
-                                           [](const auto &a, const auto &b) { return a.second < b.second; });
-        rowColor.push_back(most->first);
-        filled.push_back(most->second * 2 >= area.width());
-        ++rowsOf[most->first];
-    }
-    const QRgb base = std::max_element(rowsOf.begin(), rowsOf.end(), [](const auto &a, const auto &b) {
-                          return a.second < b.second;
-                      })->first;
-    int top = -1, bottom = -1;
-    for (std::size_t i = 0; i < rowColor.size(); ++i) {
-        const bool highlighted = filled[i] && rowColor[i] != base;
-        if (highlighted && top < 0)
-            top = area.top() + int(i);
-        if (highlighted && top >= 0)
-            bottom = area.top() + int(i);
-        if (!highlighted && top >= 0)
-            break;
-    }
-    if (top >= 0)
-        std::printf("%d %d\n", top, bottom);
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -248,9 +204,7 @@ int main(int argc, char **argv)
         return cover();
     if (command == "compare" && (argc == 5 || argc == 9 || argc == 11))
         return compare(argc, argv);
-    if (command == "band" && argc == 7)
-        return band(argv);
     std::fprintf(stderr, "usage: screen_check settle <file> | cover | compare <shown> <fresh> <prefix> [x y w h [fx fy]]"
-                         " | band <file> x y w h\n");
+                         "\n");
     return 2;
 }
