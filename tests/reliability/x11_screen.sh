@@ -395,7 +395,13 @@ else
     for _ in $(seq 30); do xdotool click 5; done
     ok_y=$((cy + ch - $(px 630)))
 fi
-pointer_to $((cx + $(px 4147))) "$ok_y"; xdotool click 1
+ok_x=$((cx + $(px 4147)))
+if [ "$ok_x" -gt 1023 ] || [ "$ok_y" -gt 767 ]; then
+    fault "Norwegian page" "its OK button, at $ok_x,$ok_y, is off the screen"
+else
+    pointer_to "$ok_x" "$ok_y"
+    xdotool click 1
+fi
 if ! came_true 10 eval '[ -z "$(find_window "Bruk / Koder for WWW")" ]'; then
     fault "Norwegian page" "a click where its OK button is did not close it"
     activate "$page"
