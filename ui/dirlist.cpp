@@ -84,6 +84,8 @@ DirList::DirList(const QString &name, QWidget *parent) : QTreeWidget(parent)
     header()->setSectionResizeMode(QHeaderView::Fixed);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { open(item); });
+    // Scrolled sideways by hand, the view stays where the user put it.
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_sideways = -1; });
     m_path = currentDirectory();
     fill(DirectoryScan{m_path, {}, {}});
 }
@@ -178,6 +180,8 @@ void DirList::updateGeometries()
     if (header()->sectionSize(0) != width)
         header()->resizeSection(0, width);
     QTreeWidget::updateGeometries();
+    if (m_sideways >= 0)
+        horizontalScrollBar()->setValue(m_sideways);
 }
 
 void DirList::resizeEvent(QResizeEvent *event)
@@ -192,7 +196,9 @@ void DirList::scrollTo(const QModelIndex &index, ScrollHint hint)
     // The rows as usual; sideways the column is wider than the view, which
     // the plain tree answers by showing its left end.
     QScrollBar *sideways = horizontalScrollBar();
-    const int kept = sideways->value();
+    // Refilling the list lets the view fall back to its left end for a
+    // moment; the place it was brought to is the one that counts.
+    const int kept = m_sideways >= 0 ? m_sideways : sideways->value();
     QTreeWidget::scrollTo(index, hint);
     if (!index.isValid())
         return;
@@ -203,7 +209,9 @@ void DirList::scrollTo(const QModelIndex &index, ScrollHint hint)
     // Shown when it starts in the view's left half; otherwise brought there,
     // with one step of its parent's indentation before it.
     const bool inSight = left >= kept && left - kept <= viewport()->width() / 2;
-    sideways->setValue(inSight ? kept : std::max(0, left - indentation()));
+    m_sideways = inSight ? kept : std::max(0, left - indentation());
+    // The column may not have its new width yet: set again once it has.
+    sideways->setValue(m_sideways);
 }
 
 void DirList::fill(const DirectoryScan &scan)
@@ -240,8 +248,14 @@ void DirList::fill(const DirectoryScan &scan)
     open->addChildren(children);
     for (QTreeWidgetItem *up = open; up; up = up->parent())
         up->setExpanded(true);
+    // However the folder was reached, it shows one step of indentation from
+    // the left where the list is wider than the view.
+    m_sideways = std::max(0, (m_openDepth - 2) * indentation());
     updateGeometries();
     setCurrentItem(open);
+    // Its subfolders below it, as many as the view holds, and the folder itself.
+    if (!children.isEmpty())
+        scrollToItem(children.last());
     scrollToItem(open);
 }
 

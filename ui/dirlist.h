@@ -86,6 +86,9 @@ private:
     FileFilter m_keepFile;
     std::unique_ptr<DirectoryReader> m_reading;
     bool m_readOnQueued = false;
+    // Where the view was last scrolled sideways to show an entry; -1 once
+    // the user scrolls sideways.
+    int m_sideways = -1;
 };
 
 } // namespace ui

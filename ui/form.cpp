@@ -2,13 +2,17 @@
 
 #include "ui/fonts.h"
 #include "ui/placement.h"
+#include "ui/titlebar.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QScrollArea>
+#include <QStyle>
 #include <QWindow>
 
 namespace ui {
@@ -101,6 +105,7 @@ void Form::showEvent(QShowEvent *event)
         return;
     if (!focusWidget() && m_focusWhenHidden)
         m_focusWhenHidden->setFocus(Qt::OtherFocusReason);
+    fitOnScreen(hasTitleBar(this) ? lastTitledFrame() : QMargins());
     keepOnScreen(this, hasTitleBar(this) ? lastTitledFrame() : QMargins());
     if (QWindow *w = windowHandle()) {
         w->removeEventFilter(this);
@@ -116,9 +121,86 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
         const QMargins frame = windowHandle()->frameMargins();
         if (hasTitleBar(this) && !frame.isNull())
             lastTitledFrame() = frame;
+        fitOnScreen(frame);
         keepOnScreen(this, frame);
+        // A frame of Qt's own on Wayland: the compositor draws no title bar.
+        // The window keeps its caption; only the title bar's text is shortened.
+        if (hasTitleBar(this) && frame.top() > 0 && QGuiApplication::platformName() == QLatin1String("wayland")) {
+            windowHandle()->setTitle(
+                captionForOwnTitleBar(windowTitle(), width() + frame.left() + frame.right(), QGuiApplication::font()));
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Form::fitOnScreen(const QMargins &frame)
+{
+    if (!hasTitleBar(this))
+        return;
+    const QSize content = m_scroller ? m_scroller->widget()->size() : size();
+    const QRect available = availableAreaFor(geometry().marginsAdded(frame));
+    const QSize room = available.size().shrunkBy(frame);
+    if (available.isEmpty() || (content.width() <= room.width() && content.height() <= room.height()))
+        return;
+    if (!m_scroller)
+        moveControlsIntoScroller();
+    // A scroll bar along one edge takes room from the other.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroller);
+    bool across = content.width() > room.width();
+    bool down = content.height() > room.height();
+    across = across || (down && content.width() + bar > room.width());
+    down = down || (across && content.height() + bar > room.height());
+    const QSize wanted = QSize(content.width() + (down ? bar : 0), content.height() + (across ? bar : 0)).boundedTo(room);
+    if (wanted != size())
+        setGeometry(QRect(geometry().topLeft(), wanted));
+}
+
+void Form::moveControlsIntoScroller()
+{
+    // The controls' window stays the same all the time, so the way round
+    // with Tab stays as it was.
+    const QObjectList children = this->children();
+    m_scroller = new QScrollArea(this);
+    m_scroller->setObjectName(QStringLiteral("scroller"));
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    // The window's own back color shows through, as it did behind the controls.
+    m_scroller->setAutoFillBackground(false);
+    m_scroller->viewport()->setAutoFillBackground(false);
+    // Not a stop of its own on the way round with Tab; the keys that scroll
+    // reach it from the controls inside, which leave them unused.
+    m_scroller->setFocusPolicy(Qt::NoFocus);
+    auto *contents = new QWidget;
+    contents->setObjectName(QStringLiteral("contents"));
+    contents->resize(size());
+    m_scroller->setWidget(contents);
+    m_scroller->setGeometry(rect());
+    QWidget *focused = focusWidget();
+    // In the order they lie, back to front, so each keeps its place in the stack.
+    for (QObject *child : children) {
+        auto *control = qobject_cast<QWidget *>(child);
+        if (!control || control->isWindow())
+            continue;
+        const bool hidden = control->isHidden();
+        control->setParent(contents);
+        if (!hidden)
+            control->show();
+    }
+    m_scroller->show();
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
+    // The window opens at the top left of its layout, where its text
+    // begins; a control the focus moves to inside it is brought into view.
+    connect(qApp, &QApplication::focusChanged, m_scroller, [this](QWidget *old, QWidget *now) {
+        if (old && now && m_scroller->widget()->isAncestorOf(now))
+            m_scroller->ensureWidgetVisible(now);
+    });
+}
+
+void Form::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_scroller)
+        m_scroller->setGeometry(rect());
 }
 
 // A window that goes takes the keyboard focus off its controls, so no button

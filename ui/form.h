@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QScrollArea;
+
 namespace ui {
 
 // A window of the program. Its design rectangle is its client area on the
@@ -49,9 +51,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A window with a title bar that cannot fit on its screen with its frame
+    // is made as large as fits, and its controls, laid out as designed,
+    // scroll inside it; a window that fits is left as it is.
+    void fitOnScreen(const QMargins &frame);
+    void moveControlsIntoScroller();
+
     HeldColor m_backColor = buttonFace;
     Kind m_kind;
     QPointer<Form> m_openedFrom;
@@ -60,6 +69,8 @@ private:
     // Set while the window is shown and the window system has not yet put it
     // on the screen with its frame.
     bool m_frameUnknown = false;
+    // Holds the controls once the window has been found too large for its screen.
+    QScrollArea *m_scroller = nullptr;
 };
 
 } // namespace ui

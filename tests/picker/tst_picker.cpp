@@ -135,6 +135,8 @@ private slots:
     void keyboardDescentOpensTheHighlightedFolder_data();
     void keyboardDescentOpensTheHighlightedFolder();
     void deepFoldersStayReadable();
+    void descentKeepsTheOpenFolderInView_data();
+    void descentKeepsTheOpenFolderInView();
 
     void clickAppliesAndUnloads();
     void keyboardMoveApplies_data();
@@ -604,6 +606,58 @@ void tst_Picker::deepFoldersStayReadable()
     // Where every name fits, the list looks as it always did: no scrolling sideways.
     QCOMPARE(picker.Dir1->horizontalScrollBar()->maximum(), 0);
     QTRY_VERIFY(!picker.Dir1->horizontalScrollBar()->isVisible());
+}
+
+void tst_Picker::descentKeepsTheOpenFolderInView_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("Down and Return") << false;
+    QTest::newRow("double-clicks") << true;
+}
+
+// Folder after folder opened from the one above, as a user goes down: the
+// open folder's name is in view after each step, and its subfolder below it,
+// with no scrolling by hand.
+void tst_Picker::descentKeepsTheOpenFolderInView()
+{
+    QFETCH(bool, byMouse);
+    Fixture fixture;
+    QVERIFY(fixture.isValid());
+    QByteArray below = fixture.path();
+    for (int i = 1; i <= 12; ++i) {
+        below += "/level_" + QByteArray::number(i);
+        QCOMPARE(::mkdir(below.constData(), 0755), 0);
+    }
+    QDir::setCurrent(QFile::decodeName(fixture.path()));
+
+    Form7 &picker = openPicker();
+    QVERIFY(QTest::qWaitForWindowActive(&picker));
+    picker.Dir1->setFocus();
+    for (int level = 1; level <= 12; ++level) {
+        const QString name = QStringLiteral("level_%1").arg(level);
+        if (byMouse) {
+            // The subfolder is in view to be double-clicked, where the window system sends the first click too.
+            QTreeWidgetItem *below = directoryItem(picker, name);
+            QVERIFY(below);
+            const QRect row = picker.Dir1->visualItemRect(below);
+            QVERIFY2(row.top() >= 0 && row.bottom() < picker.Dir1->viewport()->height(), qPrintable(name));
+            QVERIFY2(readable(picker.Dir1, below), qPrintable(name));
+            const QPoint at(row.left() + picker.Dir1->iconSize().width() + 4, row.center().y());
+            QTest::mouseClick(picker.Dir1->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(picker.Dir1->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            QTest::keyClick(picker.Dir1, Qt::Key_Down);
+            QTest::keyClick(picker.Dir1, Qt::Key_Return);
+        }
+        QTreeWidgetItem *open = picker.Dir1->currentItem();
+        QVERIFY(open);
+        QCOMPARE(open->text(0), name);
+        // As the window system would: the view lays itself out and paints.
+        QTRY_VERIFY2(readable(picker.Dir1, open), qPrintable(name));
+        // And stays so once the view's pending layout and paint have run.
+        QCoreApplication::processEvents();
+        QVERIFY2(readable(picker.Dir1, open), qPrintable(name));
+    }
 }
 
 void tst_Picker::clickAppliesAndUnloads()
