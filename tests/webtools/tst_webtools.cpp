@@ -413,6 +413,10 @@ void tst_WebTools::pasteRejects_data()
         << QString(45, QChar('\n')) << "Not a color: " + QStringLiteral("\\n").repeated(40) + QChar(0x2026);
     QTest::newRow("characters beyond 16 bits") << QString::fromUtf8("\U0001F600 red")
                                                << QString::fromUtf8("Not a color: \U0001F600 red");
+    QTest::newRow("an emoji's joiners kept, as in file names")
+        << QString::fromUtf8("\U0001F469\u200D\U0001F4BB x")
+        << QString::fromUtf8("Not a color: \U0001F469\u200D\U0001F4BB x");
+    QTest::newRow("a filler that shows as nothing escaped") << QString::fromUtf8("a\u3164b") << "Not a color: a\\u3164b";
     QTest::newRow("markup stays text") << "<b>red</b>" << "Not a color: <b>red</b>";
     QTest::newRow("empty clipboard") << "" << "Not a color: the clipboard holds no text";
 }
