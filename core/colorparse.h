@@ -8,17 +8,10 @@
 #include "core/colormodel.h"
 #include "core/csscolor.h"
 
-#include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 
 namespace core {
-
-struct NamedColor {
-    std::string_view name; // lower case
-    std::uint32_t web;     // 0xRRGGBB, red first as CSS writes it
-};
 
 struct ColorReading {
     std::optional<ColorNumber> color; // nothing when the text is not a color here
@@ -34,8 +27,5 @@ std::optional<ColorNumber> parseColor(std::string_view text);
 
 // Why a text is not taken, in plain words; empty when it is simply no color.
 std::string_view refusalReason(CssRefusal refusal);
-
-// The CSS named colors, sorted by name.
-std::span<const NamedColor> namedColors();
 
 } // namespace core

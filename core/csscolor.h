@@ -23,7 +23,9 @@
 #include "core/colormodel.h"
 #include "core/colorspace.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -59,6 +61,14 @@ struct CssColor {
     // channel, as browsers do; every other color is gamut-mapped.
     bool clampToSrgb = false;
 };
+
+struct NamedColor {
+    std::string_view name; // lower case
+    std::uint32_t web;     // 0xRRGGBB, red first as CSS writes it
+};
+
+// The CSS named colors, sorted by name.
+std::span<const NamedColor> namedColors();
 
 struct CssReading {
     std::optional<CssColor> color;

@@ -1,5 +1,7 @@
 #include "ui/filenames.h"
 
+#include "ui/visibletext.h"
+
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -69,26 +71,6 @@ bool isAscii(QByteArrayView bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Whether the character acts on the layout or shows nothing at all.
-bool actsOnLayout(char32_t c)
-{
-    if (c == 0x200C || c == 0x200D)
-        return false; // the joiners: part of how scripts and emoji are written
-    if (c >= 0xE0020 && c <= 0xE007F)
-        return false; // tags, which spell out flags
-    if (c == 0x00AD || c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0)
-        return true; // a soft hyphen and fillers that show as nothing
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The name's text as the system's encoding reads it, a leading byte order
 // mark kept, as the name holds one.
 QString decoded(QByteArrayView name)
@@ -98,31 +80,6 @@ QString decoded(QByteArrayView name)
 }
 
 } // namespace
-
-QString visibleText(const QString &text)
-{
-    QString shown;
-    shown.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        qsizetype units = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            units = 2;
-        }
-        if (!actsOnLayout(c)) {
-            shown.append(QStringView(text).mid(i, units));
-        } else if (c < 0x20) {
-            shown.append(QChar(char16_t(0x2400 + c))); // control pictures
-        } else if (c == 0x7F) {
-            shown.append(QChar(char16_t(0x2421)));
-        } else {
-            shown.append(QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper());
-        }
-        i += units - 1;
-    }
-    return shown;
-}
 
 QString shownName(QByteArrayView bytes, bool *plain)
 {

@@ -37,8 +37,6 @@ private:
 // The text an EntryName shows, and whether it gives back the bytes, for a
 // name that need not be kept.
 QString shownName(QByteArrayView bytes, bool *plain = nullptr);
-// The same visible text for text already decoded.
-QString visibleText(const QString &text);
 
 // The order in which names are listed: indexes into names. Names are ordered
 // by how they read, without regard to letter case; names that read alike are

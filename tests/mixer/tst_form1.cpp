@@ -1,4 +1,5 @@
 #include "../support/loadedwindows.h"
+#include "../support/mixcodes.h"
 #include "../support/mixertest.h"
 
 #include "ui/pages/form2.h"
@@ -189,15 +190,7 @@ void tst_Form1::firstGreenTrackClick()
 
 void tst_Form1::channelExtremes_data()
 {
-    QTest::addColumn<int>("red");
-    QTest::addColumn<int>("green");
-    QTest::addColumn<int>("blue");
-    QTest::addColumn<QString>("bgr");
-    QTest::addColumn<QString>("web");
-    QTest::newRow("red 255") << 255 << 0 << 0 << "FF" << "FF0000";
-    QTest::newRow("blue 255") << 0 << 0 << 255 << "FF0000" << "0000FF";
-    QTest::newRow("orange") << 255 << 128 << 0 << "80FF" << "FF8000";
-    QTest::newRow("five shows bare") << 5 << 0 << 0 << "5" << "050000";
+    mixcodes::addRows();
 }
 
 void tst_Form1::channelExtremes()
@@ -205,11 +198,13 @@ void tst_Form1::channelExtremes()
     QFETCH(int, red);
     QFETCH(int, green);
     QFETCH(int, blue);
-    QFETCH(QString, bgr);
+    QFETCH(QString, vb);
     QFETCH(QString, web);
     Form1 &form = showMixer();
+    // Red moves first, so that black too comes from a real change.
+    keyTo(form.farge, 1);
     mix(form, red, green, blue);
-    QCOMPARE(form.Label8->caption(), bgr);
+    QCOMPARE(form.Label8->caption(), vb);
     QCOMPARE(form.Label10->caption(), web);
     QCOMPARE(form.bilde->backColor(), HeldColor::number(core::colorNumber(red, green, blue)));
     if (red != 0) {
@@ -289,8 +284,8 @@ void tst_Form1::eachChangeSetsTheHexCodesOnce()
     trackClick(form.farge2);
     arrowClick(form.farge);
     QCOMPARE(bgr.count(), 3);
-    for (qsizetype i = 0; i < bgrSeen.size(); ++i)
-        QCOMPARE(webSeen[i], QString::fromStdString(core::bytt(bgrSeen[i].toStdString())));
+    QCOMPARE(bgrSeen, QStringList({"A00", "A0A00", "A0A01"}));
+    QCOMPARE(webSeen, QStringList({"000A00", "000A0A", "010A0A"}));
     QCOMPARE(webSeen.last(), form.Label10->caption());
     QCOMPARE(form.Label10->caption(), QStringLiteral("010A0A"));
     form.farge->setValue(1); // no change of value, nothing runs

@@ -1,3 +1,4 @@
+#include "../support/mixcodes.h"
 #include "../support/mixertest.h"
 
 #include "core/apca.h"
@@ -233,16 +234,7 @@ void tst_WebTools::nothingToCopyBeforeMixing()
 
 void tst_WebTools::copyTheMix_data()
 {
-    QTest::addColumn<int>("red");
-    QTest::addColumn<int>("green");
-    QTest::addColumn<int>("blue");
-    QTest::addColumn<QString>("web");
-    QTest::addColumn<QString>("vb");
-
-    QTest::newRow("orange") << 255 << 128 << 0 << "#FF8000" << "80FF";
-    QTest::newRow("pure red, short VB code") << 255 << 0 << 0 << "#FF0000" << "FF";
-    QTest::newRow("pure blue") << 0 << 0 << 255 << "#0000FF" << "FF0000";
-    QTest::newRow("back to black") << 0 << 0 << 0 << "#000000" << "0";
+    mixcodes::addRows();
 }
 
 void tst_WebTools::copyTheMix()
@@ -250,8 +242,9 @@ void tst_WebTools::copyTheMix()
     QFETCH(int, red);
     QFETCH(int, green);
     QFETCH(int, blue);
-    QFETCH(QString, web);
     QFETCH(QString, vb);
+    QFETCH(QString, web);
+    web.prepend(QLatin1Char('#'));
 
     Form1 *form = &showMixer();
     QVERIFY(form);
@@ -291,15 +284,17 @@ void tst_WebTools::pasteMovesSlidersInOrder_data()
     QTest::addColumn<int>("blue");
     // Which sliders changed, in the order their Change came.
     QTest::addColumn<QString>("changes");
+    QTest::addColumn<QString>("vb");
+    QTest::addColumn<QString>("web");
 
-    QTest::newRow("#RRGGBB") << "#FF8000" << 255 << 128 << 0 << "rg";
-    QTest::newRow("RRGGBB") << "0a141e" << 10 << 20 << 30 << "rgb";
-    QTest::newRow("#RGB") << "#fff" << 255 << 255 << 255 << "rgb";
-    QTest::newRow("rgb() numbers") << "rgb(1, 2, 3)" << 1 << 2 << 3 << "rgb";
-    QTest::newRow("rgb() percentages") << "rgb(0%, 50%, 100%)" << 0 << 128 << 255 << "gb";
-    QTest::newRow("named color") << "orange" << 255 << 165 << 0 << "rg";
-    QTest::newRow("with a line break") << "  teal\n" << 0 << 128 << 128 << "gb";
-    QTest::newRow("black at start moves no slider") << "#000000" << 0 << 0 << 0 << "";
+    QTest::newRow("#RRGGBB") << "#FF8000" << 255 << 128 << 0 << "rg" << "80FF" << "FF8000";
+    QTest::newRow("RRGGBB") << "0a141e" << 10 << 20 << 30 << "rgb" << "1E140A" << "0A141E";
+    QTest::newRow("#RGB") << "#fff" << 255 << 255 << 255 << "rgb" << "FFFFFF" << "FFFFFF";
+    QTest::newRow("rgb() numbers") << "rgb(1, 2, 3)" << 1 << 2 << 3 << "rgb" << "30201" << "010203";
+    QTest::newRow("rgb() percentages") << "rgb(0%, 50%, 100%)" << 0 << 128 << 255 << "gb" << "FF8000" << "0080FF";
+    QTest::newRow("named color") << "orange" << 255 << 165 << 0 << "rg" << "A5FF" << "FFA500";
+    QTest::newRow("with a line break") << "  teal\n" << 0 << 128 << 128 << "gb" << "808000" << "008080";
+    QTest::newRow("black at start moves no slider") << "#000000" << 0 << 0 << 0 << "" << "0" << "000000";
 }
 
 void tst_WebTools::pasteMovesSlidersInOrder()
@@ -309,6 +304,8 @@ void tst_WebTools::pasteMovesSlidersInOrder()
     QFETCH(int, green);
     QFETCH(int, blue);
     QFETCH(QString, changes);
+    QFETCH(QString, vb);
+    QFETCH(QString, web);
 
     Form1 *form = &showMixer();
     QVERIFY(form);
@@ -332,8 +329,8 @@ void tst_WebTools::pasteMovesSlidersInOrder()
     QVERIFY(!form->bilde->backColor().isSystem());
     QCOMPARE(form->bilde->backColor().colorNumber(), c);
     QCOMPARE(form->Label7->foreColor().colorNumber(), c);
-    QCOMPARE(form->Label8->caption(), QString::fromStdString(core::bgrHex(c)));
-    QCOMPARE(form->Label10->caption(), QString::fromStdString(core::bytt(core::bgrHex(c))));
+    QCOMPARE(form->Label8->caption(), vb);
+    QCOMPARE(form->Label10->caption(), web);
     const struct {
         ui::Label *readout;
         int value;
@@ -413,6 +410,10 @@ void tst_WebTools::pasteRejects_data()
         << QString(45, QChar('\n')) << "Not a color: " + QStringLiteral("\\n").repeated(40) + QChar(0x2026);
     QTest::newRow("characters beyond 16 bits") << QString::fromUtf8("\U0001F600 red")
                                                << QString::fromUtf8("Not a color: \U0001F600 red");
+    QTest::newRow("an emoji's joiners kept, as in file names")
+        << QString::fromUtf8("\U0001F469\u200D\U0001F4BB x")
+        << QString::fromUtf8("Not a color: \U0001F469\u200D\U0001F4BB x");
+    QTest::newRow("a filler that shows as nothing escaped") << QString::fromUtf8("a\u3164b") << "Not a color: a\\u3164b";
     QTest::newRow("markup stays text") << "<b>red</b>" << "Not a color: <b>red</b>";
     QTest::newRow("empty clipboard") << "" << "Not a color: the clipboard holds no text";
 }

@@ -9,8 +9,12 @@
 
 namespace {
 
-core::ColorNumber numberOf(const QColor &c)
+// The color as it is drawn now: the number held, or the system color's.
+core::ColorNumber drawnNumber(ui::HeldColor held)
 {
+    if (!held.isSystem())
+        return held.colorNumber();
+    const QColor c = held.shown();
     return core::colorNumber(c.red(), c.green(), c.blue());
 }
 
@@ -33,7 +37,7 @@ TitleContrast::TitleContrast(Form1 *form, QObject *parent) : QObject(parent ? pa
 
 core::ColorNumber TitleContrast::text() const
 {
-    return numberOf(m_form->Label7->foreColor().shown());
+    return drawnNumber(m_form->Label7->foreColor());
 }
 
 bool TitleContrast::systemText() const
@@ -43,7 +47,7 @@ bool TitleContrast::systemText() const
 
 core::ColorNumber TitleContrast::back() const
 {
-    return numberOf(m_form->backColor().shown());
+    return drawnNumber(m_form->backColor());
 }
 
 bool TitleContrast::overPicture() const

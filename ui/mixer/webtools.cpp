@@ -16,6 +16,7 @@
 #include "ui/clipboardreader.h"
 #include "ui/fonts.h"
 #include "ui/forms.h"
+#include "ui/visibletext.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -41,43 +43,6 @@ constexpr int noticeMilliseconds = 5000;
 core::ColorNumber numberOf(const QColor &c)
 {
     return core::colorNumber(c.red(), c.green(), c.blue());
-}
-
-// What the clipboard held, fit to be shown in one short line: at most 40
-// characters, and every control or format character (a line break, a tab, a
-// direction override) written out as an escape, so the text cannot break or
-// reorder the line around it.
-QString shownText(const QString &text)
-{
-    const QList<uint> chars = text.toUcs4();
-    QString shown;
-    for (qsizetype i = 0; i < chars.size() && i < noticeLength; ++i) {
-        const char32_t c = chars[i];
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-        case QChar::Other_Surrogate:
-        case QChar::Other_NotAssigned:
-            if (c == '\n')
-                shown += QStringLiteral("\\n");
-            else if (c == '\r')
-                shown += QStringLiteral("\\r");
-            else if (c == '\t')
-                shown += QStringLiteral("\\t");
-            else if (c > 0xFFFF)
-                shown += QStringLiteral("\\U%1").arg(uint(c), 8, 16, QLatin1Char('0'));
-            else
-                shown += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
-            break;
-        default:
-            shown += QString::fromUcs4(&c, 1);
-        }
-    }
-    if (chars.size() > noticeLength)
-        shown += QChar(0x2026);
-    return shown;
 }
 
 class WebTools : public QObject
@@ -95,6 +60,8 @@ private:
     void copyVbHex();
     void copyNotation(const QAction *action);
     void updateNotations();
+    // The mix as the swatch holds it; nothing before the first mix.
+    std::optional<core::ColorNumber> mixed() const;
     void pasteColor();
     void pasted(ui::ClipboardReader::Outcome outcome, const QString &text);
     // Reads a color text as paste does, says what of it could not be kept or
@@ -216,7 +183,7 @@ WebTools::WebTools(Form1 *form)
     connect(form->bilde, &ui::Label::DblClick, this, [this] {
         const ui::HeldColor back = m_form->bilde->backColor();
         if (!back.isSystem())
-            emit ColorsTaken::instance().taken(numberOf(back.shown()), TakenHow::Background, QString());
+            emit ColorsTaken::instance().taken(back.colorNumber(), TakenHow::Background, QString());
     });
     // Nothing shows where the focus is: the reader hears the new background.
     connect(m_setBackground, &QAction::triggered, this, [this] {
@@ -367,7 +334,7 @@ void WebTools::updateNotations()
     const QString vb = m_form->Label8->caption();
     m_copy->setText(code.isEmpty() ? QStringLiteral("Copy #RRGGBB") : QStringLiteral("Copy #") + code);
     m_copyVb->setText(vb.isEmpty() ? QStringLiteral("Copy VB hex") : QStringLiteral("Copy VB hex ") + vb);
-    const auto mix = code.isEmpty() ? std::nullopt : core::parseColor((QLatin1Char('#') + code).toStdString());
+    const auto mix = mixed();
     for (const Notation &n : m_notations) {
         n.action->setEnabled(mix.has_value());
         n.action->setData(mix ? QString::fromStdString(n.write(*mix)) : QString());
@@ -376,13 +343,21 @@ void WebTools::updateNotations()
     }
 }
 
+std::optional<core::ColorNumber> WebTools::mixed() const
+{
+    const ui::HeldColor swatch = m_form->bilde->backColor();
+    if (swatch.isSystem())
+        return std::nullopt;
+    return swatch.colorNumber();
+}
+
 void WebTools::copyNotation(const QAction *action)
 {
     const QString text = action->data().toString();
     if (text.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(text);
-    if (const auto mix = core::parseColor(text.toStdString()))
+    if (const auto mix = mixed())
         emit ColorsTaken::instance().taken(*mix, TakenHow::Copied, text);
 }
 
@@ -392,7 +367,7 @@ void WebTools::copyWebHex()
     if (code.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(QLatin1Char('#') + code);
-    if (const auto mix = core::parseColor((QLatin1Char('#') + code).toStdString()))
+    if (const auto mix = mixed())
         emit ColorsTaken::instance().taken(*mix, TakenHow::Copied, QLatin1Char('#') + code);
 }
 
@@ -402,7 +377,7 @@ void WebTools::copyVbHex()
     if (code.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(code);
-    if (const auto mix = core::parseColor((QLatin1Char('#') + m_form->Label10->caption()).toStdString()))
+    if (const auto mix = mixed())
         emit ColorsTaken::instance().taken(*mix, TakenHow::Copied, code);
 }
 
@@ -435,8 +410,9 @@ std::optional<core::ColorNumber> WebTools::takeText(const QString &text, const Q
         else if (!reason.empty())
             showNotice(QStringLiteral("Not taken: ") +
                        QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
-        else
-            showNotice(QStringLiteral("Not a color: ") + shownText(text));
+        else // at most 40 characters, nothing in them that breaks or reorders the line
+            showNotice(QStringLiteral("Not a color: ") +
+                       ui::visibleText(text, ui::Escapes::Backslashes, noticeLength));
         return std::nullopt;
     }
     // The mix is opaque, and sRGB: say what of the text it could not keep.
