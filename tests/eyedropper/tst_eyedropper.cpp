@@ -1,8 +1,8 @@
 // Picking through the desktop portal, as on Wayland, against a stand-in portal
 // on a private session bus (started by portal_session.sh), and picking where
 // the display gives no way to read the screen.
+#include "ui/eyedropper/eyedropper.h"
 #include "ui/forms.h"
-#include "ui/mixer/eyedropper.h"
 #include "ui/mixer/form1.h"
 
 #include <QAction>

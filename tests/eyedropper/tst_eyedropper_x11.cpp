@@ -5,8 +5,8 @@
 // mean of: the test works each mean out itself, from the pattern.
 #include "pattern.h"
 
+#include "ui/eyedropper/eyedropper.h"
 #include "ui/forms.h"
-#include "ui/mixer/eyedropper.h"
 #include "ui/mixer/form1.h"
 
 #include <QAction>

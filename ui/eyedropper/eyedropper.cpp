@@ -1,6 +1,6 @@
-#include "ui/mixer/eyedropper.h"
+#include "ui/eyedropper/eyedropper.h"
 
-#include "ui/mixer/colorportal.h"
+#include "ui/eyedropper/colorportal.h"
 
 #include "core/linearmean.h"
 

@@ -1,4 +1,4 @@
-#include "ui/mixer/colorportal.h"
+#include "ui/eyedropper/colorportal.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
