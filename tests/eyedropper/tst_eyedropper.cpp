@@ -114,7 +114,7 @@ void tst_Eyedropper::init()
     m_eyedropper = m_form->findChild<Eyedropper *>(QStringLiteral("eyedropper"));
     m_pick = m_form->findChild<QAction *>(QStringLiteral("pickFromScreen"));
     QVERIFY(m_eyedropper && m_pick);
-    QCOMPARE(m_eyedropper->way(), Eyedropper::Way::OwnPicker); // what this display allows
+    QCOMPARE(m_eyedropper->way(), Eyedropper::Way::OwnMagnifier); // what this display allows
     m_eyedropper->setWay(Eyedropper::Way::Portal);
     // A mix of its own, to see that it stays.
     m_form->farge1->setFocus();
@@ -220,7 +220,7 @@ void tst_Eyedropper::portalGivesNoColor()
     QVERIFY(!m_eyedropper->isPicking());
 }
 
-// The portal took the question and shows its picker, but never answers: the
+// The portal took the question and shows its eyedropper, but never answers: the
 // program goes on, and asking again drops the first question.
 void tst_Eyedropper::portalThatNeverAnswersDoesNotBlock()
 {
@@ -247,7 +247,7 @@ void tst_Eyedropper::portalThatNeverAnswersDoesNotBlock()
 // Neither X11 nor the portal: the user is told, and nothing changes.
 void tst_Eyedropper::noWayToReadTheScreen()
 {
-    m_eyedropper->setWay(Eyedropper::Way::OwnPicker);
+    m_eyedropper->setWay(Eyedropper::Way::OwnMagnifier);
     QSignalSpy ended(m_eyedropper, &Eyedropper::ended);
     m_pick->trigger();
     QCOMPARE(ended.count(), 1);

@@ -110,7 +110,7 @@ Eyedropper::Way Eyedropper::displayWay()
         && (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
             || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")))
         return Way::Portal;
-    return Way::OwnPicker;
+    return Way::OwnMagnifier;
 }
 
 bool Eyedropper::isPicking() const
@@ -141,7 +141,7 @@ void Eyedropper::start()
     if (m_way == Way::Portal)
         askPortal();
     else
-        startOwnPicker();
+        startMagnifier();
 }
 
 void Eyedropper::askPortal()
@@ -165,7 +165,7 @@ void Eyedropper::askPortal()
     m_portal->pick(parentWindow);
 }
 
-void Eyedropper::startOwnPicker()
+void Eyedropper::startMagnifier()
 {
     if (!m_magnifier) {
         m_magnifier = std::make_unique<Magnifier>();

@@ -43,14 +43,14 @@ QImage stillOfScreens(QWidget *window);
 // button the mean of the dragged rectangle, Escape or a right click gives up.
 // The arrow keys move the pointer by one pixel; the wheel and +/- change the
 // area, Shift+wheel and Ctrl +/- the zoom. On Wayland only the desktop may
-// read the screen, so it asks the desktop portal, which draws a picker of its
-// own and gives one pixel.
+// read the screen, so it asks the desktop portal, which draws an eyedropper of
+// its own and gives one pixel.
 class Eyedropper : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Way { OwnPicker, Portal };
+    enum class Way { OwnMagnifier, Portal };
 
     // What was taken, in the X server's pixels: the area's center and side,
     // or the dragged rectangle. Through the portal only the color is known.
@@ -74,13 +74,13 @@ public:
     ~Eyedropper() override;
 
     // The way the display allows: the portal in a Wayland session (Xwayland
-    // included), the own picker elsewhere.
+    // included), the own magnifier elsewhere.
     static Way displayWay();
     Way way() const { return m_way; }
     // Tests ask the portal on any display with this.
     void setWay(Way way) { m_way = way; }
 
-    // Starts picking. While its own picker is up this does nothing: the pick
+    // Starts picking. While its own magnifier is up this does nothing: the pick
     // under way goes on. While the portal is asked, it is asked anew, so that
     // a portal that never answers cannot keep the user from picking.
     void start();
@@ -112,7 +112,7 @@ private:
     enum class State { Idle, Freezing, Grabbing, Picking };
 
     void askPortal();
-    void startOwnPicker();
+    void startMagnifier();
     void freeze();
     void tryGrab();
     // Shows the pixels under the pointer, wherever it is now.
