@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -73,6 +72,7 @@ private slots:
     void noWayToReadTheScreen();
 
 private:
+    // Starts the stand-in portal; it says "ready" once it is on the bus.
     bool startPortal(const QStringList &args);
     bool portalSaid(const QString &start) { return said(start) > 0; }
     // How many lines the portal has said that start so.
@@ -90,13 +90,7 @@ bool tst_Eyedropper::startPortal(const QStringList &args)
 {
     m_portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_portal.start(QStringLiteral(TINTORAMA_FAKE_PORTAL), args);
-    if (!m_portal.waitForStarted())
-        return false;
-    QElapsedTimer t;
-    t.start();
-    while (!portalSaid(QStringLiteral("ready")) && t.elapsed() < 10000)
-        QTest::qWait(10);
-    return portalSaid(QStringLiteral("ready"));
+    return m_portal.waitForStarted();
 }
 
 int tst_Eyedropper::said(const QString &start)
@@ -139,6 +133,7 @@ void tst_Eyedropper::shortcutAndMenuEntryAskThePortal()
     QCOMPARE(m_pick->text(), QStringLiteral("Pick from screen"));
     QCOMPARE(m_pick->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     QVERIFY(startPortal({QStringLiteral("cancel")}));
+    QTRY_VERIFY_WITH_TIMEOUT(portalSaid(QStringLiteral("ready")), 10000);
     QSignalSpy ended(m_eyedropper, &Eyedropper::ended);
 
     QTest::keyClick(m_form, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
@@ -175,6 +170,7 @@ void tst_Eyedropper::portalAnswersAColor()
     QFETCH(QStringList, answer);
     QFETCH(QColor, expected);
     QVERIFY(startPortal(QStringList{QStringLiteral("color")} + answer));
+    QTRY_VERIFY_WITH_TIMEOUT(portalSaid(QStringLiteral("ready")), 10000);
     QSignalSpy ended(m_eyedropper, &Eyedropper::ended);
     m_pick->trigger();
     QTRY_COMPARE(ended.count(), 1);
@@ -207,8 +203,10 @@ void tst_Eyedropper::portalGivesNoColor()
 {
     QFETCH(QString, portal);
     QFETCH(QString, notice);
-    if (!portal.isEmpty())
+    if (!portal.isEmpty()) {
         QVERIFY(startPortal({portal}));
+        QTRY_VERIFY_WITH_TIMEOUT(portalSaid(QStringLiteral("ready")), 10000);
+    }
     QSignalSpy ended(m_eyedropper, &Eyedropper::ended);
     QSignalSpy picked(m_eyedropper, &Eyedropper::picked);
     m_pick->trigger();
@@ -225,6 +223,7 @@ void tst_Eyedropper::portalGivesNoColor()
 void tst_Eyedropper::portalThatNeverAnswersDoesNotBlock()
 {
     QVERIFY(startPortal({QStringLiteral("mute")}));
+    QTRY_VERIFY_WITH_TIMEOUT(portalSaid(QStringLiteral("ready")), 10000);
     QSignalSpy ended(m_eyedropper, &Eyedropper::ended);
     m_pick->trigger();
     QTRY_VERIFY(portalSaid(QStringLiteral("asked")));
