@@ -6,8 +6,8 @@
 // usage: tintorama_bench_pick [--short] [Google Benchmark flags]
 #include "report.h"
 
+#include "ui/eyedropper/eyedropper.h"
 #include "ui/forms.h"
-#include "ui/mixer/eyedropper.h"
 #include "ui/mixer/form1.h"
 
 #include <benchmark/benchmark.h>

@@ -8,9 +8,9 @@
 #include "core/colorparse.h"
 #include "core/colorspace.h"
 #include "core/csscolor.h"
+#include "ui/eyedropper/eyedropper.h"
 #include "ui/forms.h"
 #include "ui/hscrollbar.h"
-#include "ui/mixer/eyedropper.h"
 #include "ui/mixer/form1.h"
 #include "ui/picker/form7.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/csscolor.h"
 #include "ui/colors/history.h"
-#include "ui/mixer/eyedropper.h"
+#include "ui/eyedropper/eyedropper.h"
 #include "ui/mixer/taken.h"
 #include "ui/store/colorstore.h"
 

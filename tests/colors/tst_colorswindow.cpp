@@ -3,8 +3,8 @@
 #include "core/csscolor.h"
 #include "ui/colors/colorswindow.h"
 #include "ui/colors/history.h"
+#include "ui/eyedropper/eyedropper.h"
 #include "ui/forms.h"
-#include "ui/mixer/eyedropper.h"
 #include "ui/mixer/form1.h"
 #include "ui/store/colorstore.h"
 

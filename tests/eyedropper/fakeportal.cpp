@@ -1,4 +1,4 @@
-// A stand-in for the desktop portal's color picker on a private session bus.
+// A stand-in for the desktop portal's eyedropper on a private session bus.
 // It owns org.freedesktop.portal.Desktop and answers Screenshot.PickColor as
 // told, and says on stdout what it was asked:
 //   asked <parent window> <handle token>     closed <request path>

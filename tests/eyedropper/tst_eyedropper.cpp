@@ -1,13 +1,12 @@
 // Picking through the desktop portal, as on Wayland, against a stand-in portal
 // on a private session bus (started by portal_session.sh), and picking where
 // the display gives no way to read the screen.
+#include "ui/eyedropper/eyedropper.h"
 #include "ui/forms.h"
-#include "ui/mixer/eyedropper.h"
 #include "ui/mixer/form1.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -73,6 +72,7 @@ private slots:
     void noWayToReadTheScreen();
 
 private:
+    // Starts the stand-in portal; it says "ready" once it is on the bus.
     bool startPortal(const QStringList &args);
     bool portalSaid(const QString &start) { return said(start) > 0; }
     // How many lines the portal has said that start so.
@@ -90,13 +90,7 @@ bool tst_Eyedropper::startPortal(const QStringList &args)
 {
     m_portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_portal.start(QStringLiteral(TINTORAMA_FAKE_PORTAL), args);
-    if (!m_portal.waitForStarted())
-        return false;
-    QElapsedTimer t;
-    t.start();
-    while (!portalSaid(QStringLiteral("ready")) && t.elapsed() < 10000)
-        QTest::qWait(10);
-    return portalSaid(QStringLiteral("ready"));
+    return m_portal.waitForStarted();
 }
 
 int tst_Eyedropper::said(const QString &start)
@@ -114,7 +108,7 @@ void tst_Eyedropper::init()
     m_eyedropper = m_form->findChild<Eyedropper *>(QStringLiteral("eyedropper"));
     m_pick = m_form->findChild<QAction *>(QStringLiteral("pickFromScreen"));
     QVERIFY(m_eyedropper && m_pick);
-    QCOMPARE(m_eyedropper->way(), Eyedropper::Way::OwnPicker); // what this display allows
+    QCOMPARE(m_eyedropper->way(), Eyedropper::Way::OwnMagnifier); // what this display allows
     m_eyedropper->setWay(Eyedropper::Way::Portal);
     // A mix of its own, to see that it stays.
     m_form->farge1->setFocus();
@@ -139,6 +133,7 @@ void tst_Eyedropper::shortcutAndMenuEntryAskThePortal()
     QCOMPARE(m_pick->text(), QStringLiteral("Pick from screen"));
     QCOMPARE(m_pick->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     QVERIFY(startPortal({QStringLiteral("cancel")}));
+    QTRY_VERIFY_WITH_TIMEOUT(portalSaid(QStringLiteral("ready")), 10000);
     QSignalSpy ended(m_eyedropper, &Eyedropper::ended);
 
     QTest::keyClick(m_form, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
@@ -175,6 +170,7 @@ void tst_Eyedropper::portalAnswersAColor()
     QFETCH(QStringList, answer);
     QFETCH(QColor, expected);
     QVERIFY(startPortal(QStringList{QStringLiteral("color")} + answer));
+    QTRY_VERIFY_WITH_TIMEOUT(portalSaid(QStringLiteral("ready")), 10000);
     QSignalSpy ended(m_eyedropper, &Eyedropper::ended);
     m_pick->trigger();
     QTRY_COMPARE(ended.count(), 1);
@@ -207,8 +203,10 @@ void tst_Eyedropper::portalGivesNoColor()
 {
     QFETCH(QString, portal);
     QFETCH(QString, notice);
-    if (!portal.isEmpty())
+    if (!portal.isEmpty()) {
         QVERIFY(startPortal({portal}));
+        QTRY_VERIFY_WITH_TIMEOUT(portalSaid(QStringLiteral("ready")), 10000);
+    }
     QSignalSpy ended(m_eyedropper, &Eyedropper::ended);
     QSignalSpy picked(m_eyedropper, &Eyedropper::picked);
     m_pick->trigger();
@@ -220,11 +218,12 @@ void tst_Eyedropper::portalGivesNoColor()
     QVERIFY(!m_eyedropper->isPicking());
 }
 
-// The portal took the question and shows its picker, but never answers: the
+// The portal took the question and shows its eyedropper, but never answers: the
 // program goes on, and asking again drops the first question.
 void tst_Eyedropper::portalThatNeverAnswersDoesNotBlock()
 {
     QVERIFY(startPortal({QStringLiteral("mute")}));
+    QTRY_VERIFY_WITH_TIMEOUT(portalSaid(QStringLiteral("ready")), 10000);
     QSignalSpy ended(m_eyedropper, &Eyedropper::ended);
     m_pick->trigger();
     QTRY_VERIFY(portalSaid(QStringLiteral("asked")));
@@ -247,7 +246,7 @@ void tst_Eyedropper::portalThatNeverAnswersDoesNotBlock()
 // Neither X11 nor the portal: the user is told, and nothing changes.
 void tst_Eyedropper::noWayToReadTheScreen()
 {
-    m_eyedropper->setWay(Eyedropper::Way::OwnPicker);
+    m_eyedropper->setWay(Eyedropper::Way::OwnMagnifier);
     QSignalSpy ended(m_eyedropper, &Eyedropper::ended);
     m_pick->trigger();
     QCOMPARE(ended.count(), 1);

@@ -5,8 +5,8 @@
 // mean of: the test works each mean out itself, from the pattern.
 #include "pattern.h"
 
+#include "ui/eyedropper/eyedropper.h"
 #include "ui/forms.h"
-#include "ui/mixer/eyedropper.h"
 #include "ui/mixer/form1.h"
 
 #include <QAction>
@@ -975,7 +975,7 @@ Run runPick(const QStringList &args, const QProcessEnvironment &env, const std::
 void tst_EyedropperX11::pickCommand_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QStringList>("input"); // xdotool commands once the picker holds the pointer; "at X Y" moves
+    QTest::addColumn<QStringList>("input"); // xdotool commands once the magnifier holds the pointer; "at X Y" moves
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out"); // "hex X Y [side]": the pattern's color (or mean) there; "json …": as JSON
     QTest::newRow("mouse") << QStringList() << QStringList{"at 10 12", "click 1"} << 0 << "hex 10 12";
@@ -993,7 +993,7 @@ void tst_EyedropperX11::pickCommand_data()
     QTest::newRow("right click") << QStringList() << QStringList{"at 10 10", "click 3"} << 1 << QString();
 }
 
-// The command picks from the screen with the mixer window's picker, in a
+// The command picks from the screen with the mixer window's eyedropper, in a
 // process of its own, and shows no window but the magnifier.
 void tst_EyedropperX11::pickCommand()
 {

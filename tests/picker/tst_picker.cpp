@@ -449,6 +449,8 @@ void tst_Picker::bigDirectoryIsReadInParts()
     QCOMPARE(picker.Dir1->path(), fixture.file("other"));
     QCOMPARE(picker.bildefiler->path(), fixture.file("other"));
     QCOMPARE(shownNames(picker), QStringList{u"x.gif"_qs});
+    // Time passes on purpose: the reading that was given up must not arrive
+    // late and change the lists, so there is no condition to wait for.
     QTest::qWait(20);
     QCOMPARE(changes.count(), 2);
     QCOMPARE(shownNames(picker), QStringList{u"x.gif"_qs});

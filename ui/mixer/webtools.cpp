@@ -1,13 +1,13 @@
 #include "ui/mixer/webtools.h"
 
 #include "ui/mixer/contrastwindow.h"
-#include "ui/mixer/eyedropper.h"
 #include "ui/mixer/form1.h"
 #include "ui/mixer/taken.h"
 #include "ui/mixer/titlecontrast.h"
 #include "ui/mixer/typedline.h"
 
 #include "ui/colors/colorswindow.h"
+#include "ui/eyedropper/eyedropper.h"
 
 #include "core/colorparse.h"
 #include "core/contrast.h"

@@ -7,7 +7,7 @@
 
 // Asks the desktop portal (org.freedesktop.portal.Screenshot, PickColor) to let
 // the user pick a color anywhere on the screen. On Wayland only the desktop
-// may read the screen: the portal draws its own picker and answers with the
+// may read the screen: the portal draws its own eyedropper and answers with the
 // color, or with a refusal.
 class ColorPortal : public QObject
 {
@@ -36,7 +36,7 @@ private slots:
 
 private:
     void listen(const QString &request);
-    // close: ask the portal to take down a picker it may still show.
+    // close: ask the portal to take down an eyedropper it may still show.
     void stopListening(bool close);
 
     QString m_request; // the object path that answers the open question

@@ -1,4 +1,4 @@
-#include "ui/mixer/colorportal.h"
+#include "ui/eyedropper/colorportal.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -79,7 +79,7 @@ void ColorPortal::pick(const QString &parentWindow)
         const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
         if (reply.isError()) {
             // No portal, none with PickColor, or no reply in time: there is
-            // no picker of its own to close.
+            // no eyedropper of its own to close.
             stopListening(false);
             emit failed();
             return;
@@ -108,7 +108,7 @@ void ColorPortal::stopListening(bool close)
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.disconnect(portalService, m_request, requestInterface, QStringLiteral("Response"), this,
                    SLOT(response(uint, QVariantMap, QDBusMessage)));
-    // Tells the portal to take its picker down, if it still shows one.
+    // Tells the portal to take its eyedropper down, if it still shows one.
     if (close)
         bus.call(QDBusMessage::createMethodCall(portalService, m_request, requestInterface, QStringLiteral("Close")),
                  QDBus::NoBlock);

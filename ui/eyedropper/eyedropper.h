@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ui/eyedropper/view.h"
+
 #include <QColor>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -23,30 +25,6 @@ class X11Screen;
 // and +/- step through them. Odd, so that the pixel under the hot spot is the
 // area's center; each about one and a half times the one before.
 constexpr std::array<int, 7> areaSides{1, 3, 5, 9, 15, 21, 31};
-// The magnifier's cells, in its own device pixels, as far as the zoom goes.
-constexpr int smallestCell = 3;
-constexpr int largestCell = 20;
-
-// The magnifier's grid at one zoom: `cells` x `cells` screen pixels around the
-// hot spot, each shown as `cell` x `cell` of the magnifier's device pixels,
-// inside a border of `line`.
-struct View
-{
-    int cell = 9;
-    int line = 1;
-    int cells = 11;
-
-    // The grid's size stays near that of 11 cells of 9 pixels at every zoom.
-    static View at(int cell, qreal devicePixelRatio);
-    int reach() const { return cells / 2; }
-    int side() const { return cells * cell + 2 * line; }
-    // Where the pixel at (dx, dy) from the hot spot is painted, in the
-    // magnifier's device pixels.
-    QRect cellRect(int dx, int dy) const;
-};
-
-// The zoom a pick starts at on a screen of that ratio.
-int defaultCell(qreal devicePixelRatio);
 
 // The still image of every screen that a pick reads, in the X server's
 // pixels, transparent where no screen is; null where the screen cannot be
@@ -65,14 +43,14 @@ QImage stillOfScreens(QWidget *window);
 // button the mean of the dragged rectangle, Escape or a right click gives up.
 // The arrow keys move the pointer by one pixel; the wheel and +/- change the
 // area, Shift+wheel and Ctrl +/- the zoom. On Wayland only the desktop may
-// read the screen, so it asks the desktop portal, which draws a picker of its
-// own and gives one pixel.
+// read the screen, so it asks the desktop portal, which draws an eyedropper of
+// its own and gives one pixel.
 class Eyedropper : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Way { OwnPicker, Portal };
+    enum class Way { OwnMagnifier, Portal };
 
     // What was taken, in the X server's pixels: the area's center and side,
     // or the dragged rectangle. Through the portal only the color is known.
@@ -96,13 +74,13 @@ public:
     ~Eyedropper() override;
 
     // The way the display allows: the portal in a Wayland session (Xwayland
-    // included), the own picker elsewhere.
+    // included), the own magnifier elsewhere.
     static Way displayWay();
     Way way() const { return m_way; }
     // Tests ask the portal on any display with this.
     void setWay(Way way) { m_way = way; }
 
-    // Starts picking. While its own picker is up this does nothing: the pick
+    // Starts picking. While its own magnifier is up this does nothing: the pick
     // under way goes on. While the portal is asked, it is asked anew, so that
     // a portal that never answers cannot keep the user from picking.
     void start();
@@ -134,7 +112,7 @@ private:
     enum class State { Idle, Freezing, Grabbing, Picking };
 
     void askPortal();
-    void startOwnPicker();
+    void startMagnifier();
     void freeze();
     void tryGrab();
     // Shows the pixels under the pointer, wherever it is now.
