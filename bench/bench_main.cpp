@@ -8,6 +8,7 @@
 #include "colors.h"
 #include "contrast.h"
 #include "fixtures.h"
+#include "harness.h"
 #include "memory.h"
 #include "report.h"
 #include "scenarios.h"
@@ -63,18 +64,8 @@ int main(int argc, char *argv[])
         QApplication::setQuitOnLastWindowClosed(false);
         return bench::countSteps(argv[2], std::atoi(argv[3])) ? 0 : 1;
     }
-    bool shortRun = false;
-    std::vector<char *> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--short") == 0)
-            shortRun = true;
-        else
-            args.push_back(argv[i]);
-    }
-    int n = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&n, args.data());
-    QApplication app(n, args.data());
+    const bool shortRun = bench::initBenchmark(argc, argv);
+    QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
     if (!bench::registerScenarios(shortRun) || !bench::registerColorScenarios(shortRun))

@@ -4,6 +4,7 @@
 // 3840 x 2160; prints table rows as bench/report.h writes them.
 //
 // usage: tintorama_bench_pick [--short] [Google Benchmark flags]
+#include "harness.h"
 #include "report.h"
 
 #include "ui/eyedropper/eyedropper.h"
@@ -48,23 +49,8 @@ public:
     }
 };
 
-[[noreturn]] void fail(const char *what)
-{
-    std::fprintf(stderr, "bench: %s\n", what);
-    std::abort();
-}
-
-template <class Done>
-void spinUntil(Done done, const char *what)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        QCoreApplication::processEvents();
-        if (t.elapsed() > 30000)
-            fail(what);
-    }
-}
+using bench::fail;
+using bench::spinUntil;
 
 QWidget *magnifierWindow()
 {
@@ -75,19 +61,7 @@ QWidget *magnifierWindow()
     return nullptr;
 }
 
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
+using bench::PaintCounter;
 
 // A window of ours on the screen, for the read to find its root.
 QWidget &anchor()
@@ -185,18 +159,8 @@ double median(std::vector<double> v)
 
 int main(int argc, char *argv[])
 {
-    bool shortRun = false;
-    std::vector<char *> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--short") == 0)
-            shortRun = true;
-        else
-            args.push_back(argv[i]);
-    }
-    int n = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&n, args.data());
-    QApplication app(n, args.data());
+    const bool shortRun = bench::initBenchmark(argc, argv);
+    QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
     const int reps = shortRun ? 3 : 10;

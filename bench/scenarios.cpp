@@ -1,6 +1,7 @@
 #include "scenarios.h"
 
 #include "fixtures.h"
+#include "harness.h"
 #include "memory.h"
 #include "report.h"
 #include "stockmixer.h"
@@ -81,31 +82,7 @@ QString tinyJpeg()
     return g_fixtures->filePath(QStringLiteral("tiny.jpg"));
 }
 
-// Counts the paint events that reach a widget, to show that a measured change
-// was really painted.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 enum class Background { StartUp, Color, Picture };
-
-// A benchmark that cannot do its step is broken: stop the run loudly.
-[[noreturn]] void fail(const char *what)
-{
-    std::fprintf(stderr, "bench: %s\n", what);
-    std::fflush(stderr);
-    std::abort();
-}
 
 bool makeFixtures();
 
@@ -115,19 +92,6 @@ void ensureFixtures()
     static const bool made = makeFixtures();
     if (!made)
         fail("cannot make the fixtures");
-}
-
-// Runs the event loop until done() holds; a benchmark that never gets there is broken.
-template <class Done>
-void spinUntil(Done done, const char *what)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        QCoreApplication::processEvents();
-        if (t.elapsed() > 30000)
-            fail(what);
-    }
 }
 
 // The picker as Set background image opens it, showing the pictures' directory,
