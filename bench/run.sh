@@ -47,22 +47,33 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# start_xvfb PID_VARIABLE NAME Xvfb-arguments...: an X server of our own on a
+# display it picks itself, whose number it writes to $work/NAME-display; its
+# output goes to $work/NAME.log and its process id to PID_VARIABLE. Fails when
+# it has not written the number after ten seconds.
+start_xvfb() {
+    local -n pid_of=$1
+    local name=$2
+    shift 2
+    exec 4>"$work/$name-display"
+    Xvfb -displayfd 4 "$@" >"$work/$name.log" 2>&1 &
+    pid_of=$!
+    exec 4>&-
+    for _ in $(seq 100); do
+        [ -s "$work/$name-display" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # A real X server of our own on a free display, with a black root so that the
 # start-up watch can see a window's first frame arrive.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
+if ! start_xvfb xvfb_pid xvfb -screen 0 1280x1024x24 -br -nolisten tcp -noreset; then
     echo "bench: Xvfb did not start:" >&2
     cat "$work/xvfb.log" >&2
     exit 1
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY=":$(head -n1 "$work/xvfb-display")"
 export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORMTHEME
@@ -86,16 +97,8 @@ status=0
 
 # Picking on a 3840 x 2160 screen: an X server of its own that size.
 pick_rows() {
-    exec 4>"$work/large-display"
-    Xvfb -displayfd 4 -screen 0 3840x2160x24 -nolisten tcp -noreset >"$work/xvfb-large.log" 2>&1 &
-    large_pid=$!
-    exec 4>&-
-    for _ in $(seq 100); do
-        [ -s "$work/large-display" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/large-display" ] || return 1
-    DISPLAY=":$(head -n1 "$work/large-display")" "$bench/tintorama_bench_pick" $mode --benchmark_color=false \
+    start_xvfb large_pid xvfb-large -screen 0 3840x2160x24 -nolisten tcp -noreset || return 1
+    DISPLAY=":$(head -n1 "$work/xvfb-large-display")" "$bench/tintorama_bench_pick" $mode --benchmark_color=false \
         >>"$rows"
     local status=$?
     kill "$large_pid" 2>/dev/null || true
