@@ -42,12 +42,10 @@ public:
                 return BadInput;
             }
         }
-        store::ColorStore store(store::ColorStore::programFolder());
-        if (!store.isOn()) {
-            err << "tintorama history: " << store.problem() << "\n";
+        const auto store = openStore(name(), err);
+        if (!store)
             return BadInput;
-        }
-        const auto entries = store.history();
+        const auto entries = store->history();
         if (json) {
             QJsonArray list;
             for (const store::HistoryEntry &e : entries)
