@@ -55,6 +55,19 @@ bool wanted(int argc, char **argv)
     return isHelp(first) || find(first) != nullptr;
 }
 
+bool onlyJson(const QStringList &args, const QString &who, QTextStream &err, bool &json)
+{
+    json = false;
+    for (const QString &arg : args) {
+        if (arg != QLatin1String("--json")) {
+            err << "tintorama " << who << ": unknown argument '" << arg << "'\n";
+            return false;
+        }
+        json = true;
+    }
+    return true;
+}
+
 std::unique_ptr<store::ColorStore> openStore(const QString &who, QTextStream &err)
 {
     auto s = std::make_unique<store::ColorStore>(store::ColorStore::programFolder());

@@ -34,14 +34,8 @@ public:
     int run(const QStringList &args, QTextStream &out, QTextStream &err) override
     {
         bool json = false;
-        for (const QString &arg : args) {
-            if (arg == QLatin1String("--json")) {
-                json = true;
-            } else {
-                err << "tintorama history: unknown argument '" << arg << "'\n";
-                return BadInput;
-            }
-        }
+        if (!onlyJson(args, name(), err, json))
+            return BadInput;
         const auto store = openStore(name(), err);
         if (!store)
             return BadInput;

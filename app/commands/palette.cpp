@@ -62,13 +62,8 @@ private:
     int list(const QStringList &args, QTextStream &out, QTextStream &err)
     {
         bool json = false;
-        for (const QString &arg : args) {
-            if (arg != QLatin1String("--json")) {
-                err << "tintorama palette list: unknown argument '" << arg << "'\n";
-                return BadInput;
-            }
-            json = true;
-        }
+        if (!onlyJson(args, QStringLiteral("palette list"), err, json))
+            return BadInput;
         const auto s = openStore(QStringLiteral("palette"), err);
         if (!s)
             return BadInput;
