@@ -8,6 +8,10 @@
 
 class QTextStream;
 
+namespace store {
+class ColorStore;
+}
+
 // The commands that scripts run instead of the mixer window
 // ("tintorama contrast ...", "tintorama history ..."). Each is a small class
 // in a file of its own; the table in commands.cpp lists them.
@@ -61,6 +65,16 @@ int dispatch(int argc, char **argv);
 // Runs one command in this process, with an application object already
 // there; what the tests call. "--help" among the arguments prints the help.
 int runInProcess(const QString &name, const QStringList &args, QTextStream &out, QTextStream &err);
+
+// Reads arguments that may be "--json" alone: sets json when it is there.
+// Any other argument is refused with one line of error naming the command
+// `who`, and false is returned.
+bool onlyJson(const QStringList &args, const QString &who, QTextStream &err, bool &json);
+
+// Opens the program's color store for the command named `who` ("palette
+// list"); when the store cannot be used, writes the one line of error that
+// says why and returns null (the command then ends with BadInput).
+std::unique_ptr<store::ColorStore> openStore(const QString &who, QTextStream &err);
 
 // The text of "tintorama --help".
 QString programHelp();

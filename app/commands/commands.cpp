@@ -1,6 +1,7 @@
 #include "app/commands/command.h"
 #include "app/commands/pick.h"
 #include "app/display.h"
+#include "ui/store/colorstore.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -52,6 +53,28 @@ bool wanted(int argc, char **argv)
         return false;
     const QString first = QString::fromLocal8Bit(argv[1]);
     return isHelp(first) || find(first) != nullptr;
+}
+
+bool onlyJson(const QStringList &args, const QString &who, QTextStream &err, bool &json)
+{
+    json = false;
+    for (const QString &arg : args) {
+        if (arg != QLatin1String("--json")) {
+            err << "tintorama " << who << ": unknown argument '" << arg << "'\n";
+            return false;
+        }
+        json = true;
+    }
+    return true;
+}
+
+std::unique_ptr<store::ColorStore> openStore(const QString &who, QTextStream &err)
+{
+    auto s = std::make_unique<store::ColorStore>(store::ColorStore::programFolder());
+    if (s->isOn())
+        return s;
+    err << "tintorama " << who << ": " << s->problem() << "\n";
+    return nullptr;
 }
 
 QString programHelp()

@@ -34,20 +34,12 @@ public:
     int run(const QStringList &args, QTextStream &out, QTextStream &err) override
     {
         bool json = false;
-        for (const QString &arg : args) {
-            if (arg == QLatin1String("--json")) {
-                json = true;
-            } else {
-                err << "tintorama history: unknown argument '" << arg << "'\n";
-                return BadInput;
-            }
-        }
-        store::ColorStore store(store::ColorStore::programFolder());
-        if (!store.isOn()) {
-            err << "tintorama history: " << store.problem() << "\n";
+        if (!onlyJson(args, name(), err, json))
             return BadInput;
-        }
-        const auto entries = store.history();
+        const auto store = openStore(name(), err);
+        if (!store)
+            return BadInput;
+        const auto entries = store->history();
         if (json) {
             QJsonArray list;
             for (const store::HistoryEntry &e : entries)

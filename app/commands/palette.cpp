@@ -59,27 +59,13 @@ public:
     }
 
 private:
-    static bool openStore(std::unique_ptr<store::ColorStore> &s, QTextStream &err)
-    {
-        s = std::make_unique<store::ColorStore>(store::ColorStore::programFolder());
-        if (s->isOn())
-            return true;
-        err << "tintorama palette: " << s->problem() << "\n";
-        return false;
-    }
-
     int list(const QStringList &args, QTextStream &out, QTextStream &err)
     {
         bool json = false;
-        for (const QString &arg : args) {
-            if (arg != QLatin1String("--json")) {
-                err << "tintorama palette list: unknown argument '" << arg << "'\n";
-                return BadInput;
-            }
-            json = true;
-        }
-        std::unique_ptr<store::ColorStore> s;
-        if (!openStore(s, err))
+        if (!onlyJson(args, QStringLiteral("palette list"), err, json))
+            return BadInput;
+        const auto s = openStore(QStringLiteral("palette"), err);
+        if (!s)
             return BadInput;
         const auto palettes = s->palettes();
         if (json) {
@@ -137,8 +123,8 @@ private:
             err << "tintorama palette import: not imported: " << read.error << "\n";
             return BadInput;
         }
-        std::unique_ptr<store::ColorStore> s;
-        if (!openStore(s, err))
+        const auto s = openStore(QStringLiteral("palette"), err);
+        if (!s)
             return BadInput;
         const auto used = s->importPalette(name ? *name : read.name, read.colors);
         if (!used) {
@@ -179,8 +165,8 @@ private:
                 << store::exportFormats().join(QLatin1Char('|')) << "\n";
             return BadInput;
         }
-        std::unique_ptr<store::ColorStore> s;
-        if (!openStore(s, err))
+        const auto s = openStore(QStringLiteral("palette"), err);
+        if (!s)
             return BadInput;
         const auto palette = s->palette(name);
         if (!palette) {
