@@ -1,6 +1,7 @@
 #include "core/apca.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -95,7 +96,14 @@ constexpr double deltas[rows][9] = {
 
 double apcaChannel(int value)
 {
-    return std::pow(value / 255.0, mainTrc);
+    // Worked out once for every 8-bit code: each slider step measures again.
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            t[v] = std::pow(v / 255.0, mainTrc);
+        return t;
+    }();
+    return table[value & 255];
 }
 
 double apcaY(ColorNumber color)

@@ -1,5 +1,7 @@
 #include "core/contrast.h"
 
+#include "core/linearmean.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,9 @@ namespace core {
 
 double linearChannel(int value)
 {
-    const double c = value / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    // WCAG's 0.03928 and sRGB's 0.04045 fall between the same two 8-bit codes
+    // (10 and 11), so the one sRGB table serves both.
+    return srgbToLinearTable()[value & 255];
 }
 
 double relativeLuminance(ColorNumber color)

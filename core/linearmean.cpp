@@ -12,12 +12,12 @@ double decode(double c)
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-double encode(double l)
+} // namespace
+
+double linearToSrgb(double l)
 {
     return l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
 }
-
-} // namespace
 
 const std::array<double, 256> &srgbToLinearTable()
 {
@@ -36,7 +36,7 @@ int linearToSrgb8(double linear)
         return 0;
     if (linear >= 1)
         return 255;
-    return std::clamp(int(std::lround(encode(linear) * 255)), 0, 255);
+    return std::clamp(int(std::lround(linearToSrgb(linear) * 255)), 0, 255);
 }
 
 ColorNumber LinearSum::mean() const

@@ -16,6 +16,9 @@ namespace core {
 // Each 8-bit sRGB channel value in linear light, 0 to 1 (IEC 61966-2-1).
 const std::array<double, 256> &srgbToLinearTable();
 
+// A linear value 0 to 1 in the sRGB encoding, 0 to 1.
+double linearToSrgb(double linear);
+
 // A linear value 0 to 1 as the nearest 8-bit sRGB channel value; outside that
 // range it is clamped.
 int linearToSrgb8(double linear);

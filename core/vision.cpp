@@ -2,9 +2,9 @@
 
 #include "core/colorspace.h"
 #include "core/contrast.h"
+#include "core/linearmean.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace core {
 
@@ -20,12 +20,6 @@ const Matrix3 tritanopia{{{1.255528, -0.076749, -0.178779},
                           {-0.078411, 0.930809, 0.147602},
                           {0.004733, 0.691367, 0.303900}}};
 const Matrix3 achromatopsia{{{0.2126, 0.7152, 0.0722}, {0.2126, 0.7152, 0.0722}, {0.2126, 0.7152, 0.0722}}};
-
-// Linear light to the sRGB encoding, 0 to 1.
-double encode(double c)
-{
-    return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-}
 
 } // namespace
 
@@ -66,7 +60,7 @@ ColorNumber simulateVision(Vision vision, ColorNumber color)
     int out[3];
     for (int row = 0; row < 3; ++row) {
         const double c = m[row][0] * in[0] + m[row][1] * in[1] + m[row][2] * in[2];
-        out[row] = srgbByte(encode(std::clamp(c, 0.0, 1.0)));
+        out[row] = srgbByte(linearToSrgb(std::clamp(c, 0.0, 1.0)));
     }
     return colorNumber(out[0], out[1], out[2]);
 }

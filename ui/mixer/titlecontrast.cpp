@@ -141,9 +141,11 @@ int TitleContrast::titleWeight() const
 
 double TitleContrast::neededLc()
 {
-    const double key = titlePixelSize() * 1000 + titleWeight();
+    const double size = titlePixelSize();
+    const int weight = titleWeight();
+    const double key = size * 1000 + weight;
     if (key != m_needFor) {
-        m_need = core::apcaNeededLc(titlePixelSize(), titleWeight());
+        m_need = core::apcaNeededLc(size, weight);
         m_needFor = key;
     }
     return m_need;
