@@ -1,5 +1,6 @@
 #include "ui/clipboardreader.h"
 
+#include "ui/desktop.h"
 #include "ui/xatoms.h"
 
 #include <QAbstractNativeEventFilter>
@@ -7,7 +8,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -320,14 +320,14 @@ void ClipboardReader::read()
     if (m_read)
         return; // joins the read under way
     QClipboard *clipboard = QGuiApplication::clipboard();
-    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = xConnection();
     // This program's own clipboard is answered from memory, without a wait.
-    if (!x11 || !x11->connection() || clipboard->ownsClipboard()) {
+    if (!c || clipboard->ownsClipboard()) {
         const QString text = clipboard->text();
         emit done(text.isEmpty() ? Outcome::NoText : Outcome::Text, text);
         return;
     }
-    m_read = std::make_unique<X11Read>(this, x11->connection());
+    m_read = std::make_unique<X11Read>(this, c);
     m_read->start();
 }
 
