@@ -179,6 +179,15 @@ private:
         ask(next);
     }
 
+    // The property's value, up to the longest text taken, deleted from this
+    // reader's window as it is read.
+    xcb_get_property_reply_t *takeProperty(xcb_atom_t property) const
+    {
+        return xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxTextBytes / 4),
+            nullptr);
+    }
+
     void answered(const xcb_selection_notify_event_t &notify)
     {
         if (m_stage == Stage::Incremental || notify.target != m_target)
@@ -190,9 +199,7 @@ private:
             askNextForm();
             return;
         }
-        const Reply value(xcb_get_property_reply(
-            m_c, xcb_get_property(m_c, 1, m_window, notify.property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxTextBytes / 4),
-            nullptr));
+        const Reply value(takeProperty(notify.property));
         if (!value) {
             end(Outcome::NoText);
             return;
@@ -228,9 +235,7 @@ private:
 
     void nextPart()
     {
-        const Reply part(xcb_get_property_reply(
-            m_c, xcb_get_property(m_c, 1, m_window, m_atoms.property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxTextBytes / 4),
-            nullptr));
+        const Reply part(takeProperty(m_atoms.property));
         if (!part) {
             end(Outcome::NoText);
             return;
