@@ -1,5 +1,6 @@
 #include "ui/clipboardreader.h"
 
+#include "ui/desktop.h"
 #include "ui/xatoms.h"
 
 #include <QAbstractNativeEventFilter>
@@ -7,7 +8,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -179,6 +179,15 @@ private:
         ask(next);
     }
 
+    // The property's value, up to the longest text taken, deleted from this
+    // reader's window as it is read.
+    xcb_get_property_reply_t *takeProperty(xcb_atom_t property) const
+    {
+        return xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxTextBytes / 4),
+            nullptr);
+    }
+
     void answered(const xcb_selection_notify_event_t &notify)
     {
         if (m_stage == Stage::Incremental || notify.target != m_target)
@@ -190,9 +199,7 @@ private:
             askNextForm();
             return;
         }
-        const Reply value(xcb_get_property_reply(
-            m_c, xcb_get_property(m_c, 1, m_window, notify.property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxTextBytes / 4),
-            nullptr));
+        const Reply value(takeProperty(notify.property));
         if (!value) {
             end(Outcome::NoText);
             return;
@@ -228,9 +235,7 @@ private:
 
     void nextPart()
     {
-        const Reply part(xcb_get_property_reply(
-            m_c, xcb_get_property(m_c, 1, m_window, m_atoms.property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxTextBytes / 4),
-            nullptr));
+        const Reply part(takeProperty(m_atoms.property));
         if (!part) {
             end(Outcome::NoText);
             return;
@@ -320,14 +325,14 @@ void ClipboardReader::read()
     if (m_read)
         return; // joins the read under way
     QClipboard *clipboard = QGuiApplication::clipboard();
-    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = xConnection();
     // This program's own clipboard is answered from memory, without a wait.
-    if (!x11 || !x11->connection() || clipboard->ownsClipboard()) {
+    if (!c || clipboard->ownsClipboard()) {
         const QString text = clipboard->text();
         emit done(text.isEmpty() ? Outcome::NoText : Outcome::Text, text);
         return;
     }
-    m_read = std::make_unique<X11Read>(this, x11->connection());
+    m_read = std::make_unique<X11Read>(this, c);
     m_read->start();
 }
 

@@ -9,12 +9,17 @@
 
 namespace ui {
 
+xcb_connection_t *xConnection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
 void keepOffTaskbar(QWidget *window)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *c = xConnection();
     if (!c)
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());

@@ -1,11 +1,12 @@
 #include "ui/nofonts.h"
 
+#include "ui/desktop.h"
+
 #include <QGuiApplication>
 #include <QAbstractButton>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
@@ -49,8 +50,7 @@ bool anyFont()
 
 QImage linesInServerFont(const QStringList &lines, int margin)
 {
-    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *c = xConnection();
     if (!c || lines.isEmpty())
         return {};
     const xcb_setup_t *setup = xcb_get_setup(c);

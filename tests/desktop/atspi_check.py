@@ -352,6 +352,18 @@ def open_window(menu_key, title):
     return w
 
 
+def open_by_key(shortcut, title):
+    activate("Tintorama")
+    quiet(0.3)
+    key(shortcut)
+    w = wait_for(lambda: window(title), 10)
+    if not w:
+        named = "+".join(part.capitalize() for part in shortcut.split("+"))
+        fatal(f"{named} opened no window '{title}'")
+    pump(0.5)
+    return w
+
+
 def close_window(title, *keys):
     heard.clear()
     key(*keys)
@@ -430,13 +442,7 @@ focus_returns("the picker")
 
 # The Colors window, by its key: a dialog whose history list reads each color
 # taken (the paste and the background above) as its code and how it came.
-activate("Tintorama")
-quiet(0.3)
-key("ctrl+h")
-colors = wait_for(lambda: window("Colors"), 10)
-if not colors:
-    fatal("Ctrl+H opened no window 'Colors'")
-pump(0.5)
+colors = open_by_key("ctrl+h", "Colors")
 check(colors.get_role_name() == "dialog", f"the Colors window is a dialog (it is a {colors.get_role_name()})")
 history = find(colors, "list", "History, newest first")
 check(history is not None, "the Colors window has a list named 'History, newest first'")
@@ -463,13 +469,7 @@ if picture:
 
 # The contrast window: opened by its key, a dialog whose figures can be read
 # and whose buttons say what they take; Escape gives the mixer its focus back.
-activate("Tintorama")
-quiet(0.3)
-key("ctrl+k")
-contrast = wait_for(lambda: window("Contrast"), 10)
-if not contrast:
-    fatal("Ctrl+K opened no window 'Contrast'")
-pump(0.5)
+contrast = open_by_key("ctrl+k", "Contrast")
 check(contrast.get_role_name() == "dialog", f"the contrast window is a dialog (it is a {contrast.get_role_name()})")
 labels = [t for t in (text_of(acc) or acc.get_name() for acc in walk(contrast) if acc.get_role_name() == "label")
           if t]

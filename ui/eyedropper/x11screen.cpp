@@ -1,6 +1,7 @@
 #include "ui/eyedropper/x11screen.h"
 
 #include "ui/eyedropper/nativescreens.h"
+#include "ui/desktop.h"
 
 #include <QGuiApplication>
 #include <QRegion>
@@ -36,8 +37,7 @@ std::unique_ptr<X11Screen> X11Screen::open(QWidget *window)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !window)
         return nullptr;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *c = ui::xConnection();
     if (!c)
         return nullptr;
     // The root of the window's own screen.
