@@ -3,14 +3,16 @@
 # 1024 x 768 screen with a window manager, driven by real X input (xdotool):
 # keys, clicks and drags on the sliders, a quick tap and a drag on the
 # background, context menus by mouse and keys, pastes, the picker's folders
-# and a picture background, a pick from the screen, window closes. After each
-# step the screen as shown is compared with the same screen drawn afresh
-# (every window covered by one of the test's own and uncovered, the mixer
-# window made smaller and as large again, which paints all of it); where the
-# two differ, the rectangles are saved as PNG files named after the step in
-# the folder printed at the start. Beside that, each step checks what it is
-# for: the color a paste or pick shows, a window that stays put, a notice
-# that hides nothing, a menu that opens, the folder in view.
+# and a picture background, a pick from the screen, window closes, the
+# contrast and Colors windows by their keys, a typed color. After each step
+# the screen as shown is compared with the same screen drawn afresh (every
+# window covered by one of the test's own and uncovered, the mixer window and
+# the step's other windows made smaller and as large again, which paints all
+# of each); where the two differ, the rectangles are saved as PNG files
+# named after the step in the folder printed at the start. Beside that, each
+# step checks what it is for: the color a paste, pick or typed code shows, a
+# window that stays put, a notice that hides nothing, a menu that opens, the
+# folder in view, a window that Escape closes.
 # usage: x11_screen.sh <path to tintorama> <screen_check> <scale>
 # Exits 77 (skipped) only when there is no Xvfb to run on.
 set -uo pipefail
@@ -61,9 +63,12 @@ park() { pointer_to 1023 767; }
 steps=0
 shot="" # the last screen as shown
 # The screen now against the same screen drawn afresh; "covered" when
-# another window may lie over the sliders.
+# another window may lie over the sliders; then the program's other windows
+# in view, each drawn afresh as well.
 step() {
-    local name=$1 file
+    local name=$1 file covered="" window
+    shift
+    [ "${1:-}" = covered ] && { covered=yes; shift; }
     steps=$((steps + 1))
     echo "[${SECONDS}s] $name"
     file=$(printf '%s/%02d-%s' "$out" "$steps" "${name// /_}")
@@ -71,6 +76,7 @@ step() {
     "$check" settle "$file-shown.png" || fault "$name" "the screen did not settle"
     "$check" cover
     redraw_mixer "$name"
+    for window in "$@"; do redraw_window "$window" "$name"; done
     "$check" settle "$file-fresh.png" || fault "$name" "the screen did not settle after it was drawn afresh"
     shot=$file-shown.png
     local result
@@ -78,7 +84,7 @@ step() {
         fault "$name" "the screen differs from the same screen drawn afresh:"
         echo "$result" | head -n 8
     fi
-    [ "${2:-}" = covered ] || sliders_whole "$name"
+    [ -n "$covered" ] || sliders_whole "$name"
 }
 
 # An uncovered window only shows again what it holds; a change of size makes
@@ -90,6 +96,46 @@ redraw_mixer() {
     # since a window made to reach past the screen may be moved.
     timeout 5 xdotool windowsize --sync "$mixer" "$w" $((h - 6)) windowsize --sync "$mixer" "$w" "$h" 2>/dev/null ||
         fault "$1" "the mixer window did not take a new size"
+}
+
+# Another window paints all of itself at a change of size too: a little
+# lower, else narrower where its height is the least it takes, else higher;
+# and back, where it was.
+redraw_window() { # window, step
+    local x y w h least_w=0 least_h=0 nx ny
+    read -r x y w h < <(client_geometry "$1")
+    read -r least_w least_h < <(xprop -id "$1" WM_NORMAL_HINTS |
+        awk '/minimum size:/ {print $(NF-2), $NF}')
+    local to_w=$w to_h=$((h - 6))
+    if [ "$to_h" -lt "${least_h:-0}" ]; then
+        to_w=$((w - 6)) to_h=$h
+        [ "$to_w" -ge "${least_w:-0}" ] || to_w=$w to_h=$((h + 6))
+    fi
+    timeout 5 xdotool windowsize --sync "$1" "$to_w" "$to_h" windowsize --sync "$1" "$w" "$h" 2>/dev/null ||
+        fault "$2" "window $1 did not take a new size"
+    read -r nx ny _ _ < <(client_geometry "$1")
+    [ "$nx $ny" = "$x $y" ] || fault "$2" "window $1 went from $x,$y to $nx,$ny as it was drawn afresh"
+}
+
+# Moves a window's client area to a place near that is whole pixels at
+# every scale here (a multiple of six device pixels), where a change of its
+# size rounds its place to itself.
+place_whole() { # window
+    local x y fx fy nx ny tx ty
+    read -r x y _ _ < <(client_geometry "$1")
+    read -r fx fy < <(xwininfo -frame -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
+    # Up and left, where nothing comes to reach past the screen; the frame
+    # kept on it.
+    tx=$((x / 6 * 6)) ty=$((y / 6 * 6))
+    [ $((tx - (x - fx))) -ge 0 ] || tx=$((tx + 6))
+    [ $((ty - (y - fy))) -ge 0 ] || ty=$((ty + 6))
+    [ "$tx $ty" != "$x $y" ] || return 0
+    # The window manager may take the place for the frame's: moved once to
+    # learn by how much, and then by that much less.
+    timeout 5 xdotool windowmove --sync "$1" "$tx" "$ty" 2>/dev/null
+    read -r nx ny _ _ < <(client_geometry "$1")
+    [ "$nx $ny" = "$tx $ty" ] ||
+        timeout 5 xdotool windowmove --sync "$1" $((2 * tx - nx)) $((2 * ty - ny)) 2>/dev/null
 }
 
 # Each slider's arrows, which no value or focus changes, as at the start.
@@ -408,6 +454,39 @@ if ! came_true 10 eval '[ -z "$(find_window "Bruk / Koder for WWW")" ]'; then
     xdotool key Return
 fi
 step "Norwegian page closed"
+
+# The mixer's own small windows by their keys, each closed by Escape, which
+# gives the mixer back the focus.
+for opener in "ctrl+k Contrast" "ctrl+h Colors"; do
+    read -r key title <<<"$opener"
+    activate "$mixer"
+    xdotool key "$key"
+    small=""
+    if came_true 10 eval 'small=$(find_window "$title"); [ -n "$small" ]'; then
+        place_whole "$small"
+        step "$title open" covered "$small"
+        activate "$small"
+        xdotool key Escape
+        came_true 5 eval '[ -z "$(find_window "$title")" ]' || fault "$title" "Escape did not close it"
+        came_true 5 active_is "$mixer" || fault "$title" "the mixer is not active once it closed"
+        step "$title closed"
+    else
+        fault "$title" "$key opened no window titled \"$title\""
+    fi
+done
+
+# A color typed on the line over the swatch.
+activate "$mixer"
+before=$(visible_windows)
+xdotool key ctrl+l
+if came_true 5 appeared; then
+    xdotool type --delay 30 '#336699'
+    xdotool key Return
+    came_true 5 swatch_is 336699 || fault "typed #336699" "the swatch shows #$(at 5700 1680; pixel $x $y)"
+else
+    fault "typed #336699" "Ctrl+L opened no line"
+fi
+step "typed #336699"
 
 choose_from_file e
 expect_end 0 "File, Exit"
